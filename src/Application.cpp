@@ -1,0 +1,27 @@
+#include "Application.h"
+
+#include "Pictures.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace velmorath {
+
+void setupApplication(QApplication &app)
+{
+    // The window titles carry the program's title themselves; a display name
+    // would be appended to them by some desktops.
+    QApplication::setApplicationName(QStringLiteral("velmorath"));
+    QApplication::setOrganizationName(QStringLiteral("velmorath"));
+    QApplication::setWindowIcon(Pictures::own(QStringLiteral("application")));
+
+    // Qt's dialogs and buttons speak Portuguese whatever the machine's locale.
+    auto *translator = new QTranslator(&app);
+    if (translator->load(QStringLiteral("qtbase_pt_BR"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+}
+
+} // namespace velmorath

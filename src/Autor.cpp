@@ -1,0 +1,10 @@
+#include "Autor.h"
+
+namespace velmorath {
+
+TForm2::TForm2(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Form2"));
+}
+
+} // namespace velmorath

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QTextEdit>
+
+namespace velmorath {
+
+// The document area: plain text with one font for the whole of it, and an
+// alignment per paragraph. Pasted formatting is dropped.
+class RichEdit : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit RichEdit(QWidget *parent = nullptr);
+
+protected:
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+};
+
+} // namespace velmorath

@@ -1,0 +1,51 @@
+#include "ShortcutSearch.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace velmorath {
+
+ShortcutSearch::ShortcutSearch(QObject *parent) : QObject(parent)
+{
+    qApp->installEventFilter(this);
+}
+
+ShortcutSearch::~ShortcutSearch()
+{
+    qApp->removeEventFilter(this);
+}
+
+void ShortcutSearch::add(QAction *item, const QKeySequence &key)
+{
+    if (!key.isEmpty())
+        entries_.push_back({item, key[0]});
+}
+
+QAction *ShortcutSearch::find(QKeyCombination key) const
+{
+    for (const Entry &entry : entries_)
+        if (entry.item && entry.key == key)
+            return entry.item;
+    return nullptr;
+}
+
+bool ShortcutSearch::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    // A modal dialog disables the main window and with it the menu's keys;
+    // an open menu handles its own keys.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return false;
+    auto *keyEvent = static_cast<QKeyEvent *>(event);
+    const Qt::KeyboardModifiers modifiers =
+        keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    QAction *item = find(QKeyCombination(modifiers, Qt::Key(keyEvent->key())));
+    if (!item)
+        return false;
+    item->trigger(); // does nothing while the item is disabled
+    return true;
+}
+
+} // namespace velmorath
