@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <QTest>
+#include <functional>
+
+namespace velmorath::test {
+
+// Calls answer with the next modal widget that opens (a dialog or message
+// box shown by exec()), the way Qt's own tests drive modal dialogs. Gives up
+// silently after timeoutMs; the caller's checks then fail.
+void whenModalOpens(std::function<void(QWidget *)> answer, int timeoutMs = 5000);
+
+// Text of the next modal message box, which is closed with its default button
+// (empty when none opened). Call before the command that shows it.
+class MessageCatcher {
+public:
+    explicit MessageCatcher(int timeoutMs = 5000);
+    QString text() const { return *text_; }
+    QString title() const { return *title_; }
+    int icon() const { return *icon_; }
+    bool seen() const { return *seen_; }
+
+private:
+    std::shared_ptr<QString> text_, title_;
+    std::shared_ptr<int> icon_;
+    std::shared_ptr<bool> seen_;
+};
+
+} // namespace velmorath::test
+
+// Test entry point: the application is set up as the program sets it up, and
+// settings go to Qt's test locations rather than the user's.
+#define VELMORATH_TEST_MAIN(TestClass)                                                             \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
+        QStandardPaths::setTestModeEnabled(true);                                                  \
+        QApplication app(argc, argv);                                                              \
+        velmorath::test::setupForTests(app);                                                       \
+        TestClass tc;                                                                              \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }
+
+namespace velmorath::test {
+void setupForTests(QApplication &app);
+}
