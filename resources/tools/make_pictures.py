@@ -450,8 +450,8 @@ def draw_stopwatch(p):
         if k % 3 == 0:
             p.px(x - 0.5, y - 0.5, BLACK)
     p.line([(8.0, 9.0), (10.8, 5.4)], RED, w=1.1, cap="round")
-    p.line([(8.0, 9.0), (8.0, 11.5)], BLACK, w=p.t * (1 if p.s > 1 else 1))
-    p.px(7.5, 8.5, MAROON) if p.s > 1 else p.px(7.5, 8.5, MAROON)
+    p.line([(8.0, 9.0), (8.0, 11.5)], BLACK, w=p.t)
+    p.px(7.5, 8.5, MAROON)
 
 
 def draw_calculator(p):
@@ -576,14 +576,15 @@ def write_svg(path):
     svg = """<?xml version="1.0" encoding="UTF-8"?>
 <svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">
   <g stroke="#606060" stroke-width="0.5" stroke-linejoin="round">
-    <path d="M8 25H27L29 27V30H10L8 28Z" fill="#ffffff"/>
-    <path d="M11 27.5H28.5M11 28.7H28.5" stroke="#c0c0c0"/>
-    <path d="M5 3L9 1V29L5 31Z" fill="#808080"/>
+    <path d="M7 27H29V31H7Z" fill="#808080"/>
+    <path d="M9 25H28V29.5H9Z" fill="#ffffff"/>
+    <path d="M10 26.8H27M10 28H27" stroke="#c0c0c0"/>
+    <path d="M4 3L9 1V30L4 31Z" fill="#808080"/>
     <path d="M9 1H27V27H9Z" fill="#ececec"/>
     <path d="M11 3H13V25H11Z" fill="#ffffff" stroke="none"/>
     <path d="M15 6H25V12H15Z" fill="#c0c0c0"/>
     <path d="M17 8.5H23M17 10H21" stroke="#808080" stroke-width="0.8"/>
-    <path d="M19 24H23V32L21 30L19 32Z" fill="#d00000" stroke="#800000"/>
+    <path d="M19 24H23V32L21 30.2L19 32Z" fill="#d00000" stroke="#800000"/>
   </g>
 </svg>
 """
@@ -591,11 +592,408 @@ def write_svg(path):
         f.write(svg)
 
 
+# ---------------------------------------------------------------------------
+# GIF writing: done by hand so the colour tables, delays and loop block are
+# exactly what the windows were designed around.
+# ---------------------------------------------------------------------------
+
+def _lzw(indices, min_size):
+    clear, eoi = 1 << min_size, (1 << min_size) + 1
+    out = bytearray()
+    acc = nbits = 0
+
+    def emit(code, size):
+        nonlocal acc, nbits
+        acc |= code << nbits
+        nbits += size
+        while nbits >= 8:
+            out.append(acc & 0xFF)
+            acc >>= 8
+            nbits -= 8
+
+    def reset():
+        return {}, eoi + 1, min_size + 1
+
+    table, nxt, size = reset()
+    emit(clear, size)
+    prefix = indices[0]
+    for k in indices[1:]:
+        key = (prefix, k)
+        code = table.get(key)
+        if code is not None:
+            prefix = code
+            continue
+        emit(prefix, size)
+        table[key] = nxt
+        nxt += 1
+        if nxt - 1 == (1 << size) and size < 12:
+            size += 1
+        if nxt == 4096:
+            emit(clear, size)
+            table, nxt, size = reset()
+        prefix = k
+    emit(prefix, size)
+    emit(eoi, size)
+    if nbits:
+        out.append(acc & 0xFF)
+    return bytes(out)
+
+
+def _table(palette):
+    n = len(palette)
+    assert n >= 2 and n & (n - 1) == 0 and n <= 256, n
+    return n.bit_length() - 2, b"".join(bytes(c[:3]) for c in palette)
+
+
+def write_gif(path, w, h, frames, global_palette=None, loop=False):
+    """frames: dicts with 'pixels' (palette indices), optional 'palette'
+    (a local table), 'delay' in ms (None: no timing block) and 'disposal'."""
+    data = bytearray(b"GIF89a")
+    packed = 0x70  # 8 bits per primary
+    gct = b""
+    if global_palette is not None:
+        bits, gct = _table(global_palette)
+        packed |= 0x80 | bits
+    data += bytes([w & 0xFF, w >> 8, h & 0xFF, h >> 8, packed, 0, 0]) + gct
+    if loop:
+        data += b"\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00"  # repeat for ever
+    for fr in frames:
+        if fr.get("delay") is not None:
+            cs = fr["delay"] // 10
+            data += bytes([0x21, 0xF9, 4, fr.get("disposal", 1) << 2, cs & 0xFF, cs >> 8, 0, 0])
+        pal = fr.get("palette")
+        packed = 0
+        lct = b""
+        if pal is not None:
+            bits, lct = _table(pal)
+            packed = 0x80 | bits
+            ncol = len(pal)
+        else:
+            ncol = len(global_palette)
+        data += b"\x2C" + bytes([0, 0, 0, 0, w & 0xFF, w >> 8, h & 0xFF, h >> 8, packed]) + lct
+        min_size = max(2, (ncol - 1).bit_length())
+        assert max(fr["pixels"]) < ncol
+        body = _lzw(list(fr["pixels"]), min_size)
+        data.append(min_size)
+        for i in range(0, len(body), 255):
+            chunk = body[i:i + 255]
+            data.append(len(chunk))
+            data += chunk
+        data.append(0)
+    data.append(0x3B)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(bytes(data))
+
+
+def _indexed(img, palette, size):
+    """RGB image -> index list against `palette`, padded to `size` entries."""
+    pal = list(palette)
+    lookup = {c: i for i, c in enumerate(pal)}
+    idx = []
+    for c in img.getdata():
+        c = c[:3]
+        if c not in lookup:
+            lookup[c] = len(pal)
+            pal.append(c)
+        idx.append(lookup[c])
+    assert len(pal) <= size, "too many colours: %d > %d" % (len(pal), size)
+    pal += [(0, 0, 0)] * (size - len(pal))
+    return idx, pal
+
+
+# ---------------------------------------------------------------------------
+# Pseudo-random numbers that do not depend on the Python version
+# ---------------------------------------------------------------------------
+
+def _hash(x, y, seed):
+    h = (x * 374761393 + y * 668265263 + seed * 2147483647) & 0xFFFFFFFF
+    h = ((h ^ (h >> 13)) * 1274126177) & 0xFFFFFFFF
+    return ((h ^ (h >> 16)) & 0xFFFF) / 65535.0
+
+
+def _noise(x, y, seed):
+    xi, yi = math.floor(x), math.floor(y)
+    fx, fy = x - xi, y - yi
+    fx, fy = fx * fx * (3 - 2 * fx), fy * fy * (3 - 2 * fy)
+    a, b = _hash(xi, yi, seed), _hash(xi + 1, yi, seed)
+    c, d = _hash(xi, yi + 1, seed), _hash(xi + 1, yi + 1, seed)
+    return (a + (b - a) * fx) * (1 - fy) + (c + (d - c) * fx) * fy
+
+
+def _fbm(x, y, seed):
+    v, amp, tot = 0.0, 1.0, 0.0
+    for o in range(4):
+        v += _noise(x, y, seed + o * 17) * amp
+        tot += amp
+        x, y, amp = x * 2.03, y * 2.03, amp * 0.5
+    return v / tot
+
+
+BAYER4 = [[0, 8, 2, 10], [12, 4, 14, 6], [3, 11, 1, 9], [15, 7, 13, 5]]
+
+
+# ---------------------------------------------------------------------------
+# About window background: a skull fading in and out of smoke
+# ---------------------------------------------------------------------------
+
+ABOUT_W, ABOUT_H = 160, 100
+# The control stretches the picture to 329 x 274, so the skull is drawn in
+# that shape and squeezed, to look right once it is shown.
+SHOW_W, SHOW_H = 329, 274
+ABOUT_PALETTE = [(17 * k, 17 * k, 17 * k) for k in range(12)] + [(0, 0, 40)] + [(0, 0, 0)] * 3
+NEAR_BLACK_BLUE = 12
+
+
+def _skull_layer():
+    k = 2  # drawn at twice the shown size, then reduced
+    img = Image.new("L", (SHOW_W * k, SHOW_H * k), 0)
+    d = ImageDraw.Draw(img)
+
+    def E(cx, cy, rx, ry, v):
+        d.ellipse([(cx - rx) * k, (cy - ry) * k, (cx + rx) * k, (cy + ry) * k], fill=v)
+
+    def P(pts, v):
+        d.polygon([(x * k, y * k) for x, y in pts], fill=v)
+
+    cx = 172
+    # lower jaw, dropped wide open below the face
+    P([(128, 104), (140, 104), (148, 158), (cx, 166), (196, 158), (204, 104), (216, 104),
+       (212, 162), (196, 180), (cx, 186), (148, 180), (132, 162)], 150)
+    P([(148, 158), (cx, 166), (196, 158), (194, 170), (cx, 176), (150, 170)], 125)
+    # cranium and face
+    E(cx, 62, 64, 56, 205)
+    P([(110, 72), (234, 72), (224, 106), (206, 122), (138, 122), (120, 106)], 195)
+    # temples and cheek hollows
+    E(112, 92, 10, 16, 120)
+    E(232, 92, 10, 16, 120)
+    # the gaping mouth: upper teeth, a dark gap, lower teeth
+    P([(142, 120), (202, 120), (196, 162), (148, 162)], 0)
+    for i in range(8):
+        x0 = 145 + i * 7
+        P([(x0, 118), (x0 + 5.5, 118), (x0 + 5, 131 - abs(i - 3.5)), (x0 + 0.5, 131 - abs(i - 3.5))], 215)
+    for i in range(7):
+        x0 = 149 + i * 7
+        P([(x0, 166), (x0 + 5.5, 166), (x0 + 5, 156 + abs(i - 3)), (x0 + 0.5, 156 + abs(i - 3))], 185)
+    # eye sockets and nose
+    E(146, 82, 18, 16, 8)
+    E(198, 82, 18, 16, 8)
+    P([(cx, 94), (cx + 9, 112), (cx, 110), (cx - 9, 112)], 6)
+    img = img.filter(ImageFilter.GaussianBlur(2.0 * k))
+    img = img.resize((ABOUT_W, ABOUT_H), Image.BOX)
+    # light from the upper left: the bone dims towards the far edges
+    px = img.load()
+    for y in range(ABOUT_H):
+        for x in range(ABOUT_W):
+            sx, sy = x * SHOW_W / ABOUT_W, y * SHOW_H / ABOUT_H
+            r = math.hypot((sx - 150) / 90.0, (sy - 60) / 110.0)
+            px[x, y] = int(px[x, y] * max(0.35, 1.05 - 0.55 * r))
+    return img
+
+
+def _smoke(x, y, frame):
+    sx, sy = x * SHOW_W / ABOUT_W, y * SHOW_H / ABOUT_H
+    # thickest in a ring round the skull and along the bottom
+    r = math.hypot((sx - 172) / 95.0, (sy - 95) / 95.0)
+    ring = math.exp(-((r - 0.95) ** 2) / 0.08)
+    low = max(0.0, (sy - 150) / 120.0)
+    env = min(1.0, ring + low)
+    drift = frame * 0.35
+    n = _fbm(sx / 38.0 + drift * 0.4, sy / 30.0 - drift, 7)
+    return max(0.0, (n - 0.42) * 2.2) * env
+
+
+def about_frames():
+    skull = _skull_layer().load()
+    fade = [k / 6.0 for k in range(1, 7)] + [k / 6.0 for k in range(5, 0, -1)] + [0.0]
+    frames = []
+    for f, level in enumerate(fade):
+        pix = []
+        for y in range(ABOUT_H):
+            for x in range(ABOUT_W):
+                sm = _smoke(x, y, f)
+                bone = skull[x, y] / 255.0
+                # smoke drifts in front of the lower part of the skull
+                v = bone * (1.0 - 0.55 * sm) * 187.0 * level + sm * 80.0 * max(level, 0.15)
+                q = v / 17.0 + (BAYER4[y % 4][x % 4] + 0.5) / 16.0 - 0.5
+                i = max(0, min(11, int(q + 0.5)))
+                if i == 0 and sm > 0.12:
+                    i = NEAR_BLACK_BLUE
+                pix.append(i)
+        frames.append({"pixels": pix, "delay": 100 if f < 11 else 1000, "disposal": 1})
+    return frames
+
+
+# ---------------------------------------------------------------------------
+# About window closing picture: the 88 x 31 badge
+# ---------------------------------------------------------------------------
+
+FONT5X7 = {
+    "0": [".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."],
+    "1": ["..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."],
+    "6": ["..##.", ".#...", "#....", "####.", "#...#", "#...#", ".###."],
+    "8": [".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."],
+    "x": [".....", ".....", "#...#", ".#.#.", "..#..", ".#.#.", "#...#"],
+    "b": ["#....", "#....", "####.", "#...#", "#...#", "#...#", "####."],
+    "i": ["..#..", ".....", ".##..", "..#..", "..#..", "..#..", ".###."],
+    "t": [".#...", ".#...", "####.", ".#...", ".#...", ".#..#", "..##."],
+    "R": ["####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"],
+    "E": ["#####", "#....", "#....", "####.", "#....", "#....", "#####"],
+    "S": [".####", "#....", "#....", ".###.", "....#", "....#", "####."],
+    "O": [".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
+    "L": ["#....", "#....", "#....", "#....", "#....", "#....", "#####"],
+    "U": ["#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
+    "T": ["#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."],
+    "I": [".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."],
+    "N": ["#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"],
+    " ": ["...", "...", "...", "...", "...", "...", "..."],
+}
+
+
+def _text_width(text, gap=1):
+    return sum(len(FONT5X7[c][0]) + gap for c in text) - gap
+
+
+def _text(img, x, y, text, colour, gap=1):
+    px = img.load()
+    for c in text:
+        rows = FONT5X7[c]
+        for j, row in enumerate(rows):
+            for i, ch in enumerate(row):
+                if ch == "#":
+                    px[x + i, y + j] = colour
+        x += len(rows[0]) + gap
+
+
+def _hue(h):
+    r, g, b = (max(0.0, min(1.0, abs((h * 6 + o) % 6 - 3) - 1)) for o in (0, 4, 2))
+    return (int(r * 255 + 0.5), int(g * 255 + 0.5), int(b * 255 + 0.5))
+
+
+def badge_image():
+    w, h = 88, 31
+    img = Image.new("RGB", (w, h), (0, 0, 0))
+    d = ImageDraw.Draw(img)
+    # upper band: dark blue, a touch lighter at the top
+    for y in range(1, 15):
+        d.line([(1, y), (w - 3, y)], fill=(0, 0, 96 + (14 - y) * 4))
+    # lower band: the rainbow
+    for x in range(1, w - 2):
+        d.line([(x, 15), (x, h - 3)], fill=_hue(0.83 * (x - 1) / (w - 4)))
+    d.line([(1, 15), (w - 3, 15)], fill=(0, 0, 48))
+    # thin light border, dark shadow right and bottom
+    d.rectangle([0, 0, w - 2, h - 2], outline=(224, 224, 224))
+    d.line([(w - 1, 1), (w - 1, h - 1)], fill=(48, 48, 48))
+    d.line([(1, h - 1), (w - 1, h - 1)], fill=(48, 48, 48))
+    top = "800x600 16bit"
+    x = (w - 1 - _text_width(top)) // 2
+    _text(img, x + 1, 5, top, (0, 0, 40))
+    _text(img, x, 4, top, (255, 255, 255))
+    word = "RESOLUTION"
+    x = (w - 1 - _text_width(word)) // 2
+    _text(img, x + 1, 19, word, (255, 255, 255))
+    _text(img, x, 18, word, (0, 0, 0))
+    return img
+
+
+# ---------------------------------------------------------------------------
+# Password window column: a spark running round a ring
+# ---------------------------------------------------------------------------
+
+COL = 38
+RING_TILT = math.radians(-18)
+
+
+def _ring_point(t):
+    x, y = 16.0 * math.cos(t), 5.0 * math.sin(t)
+    c, s = math.cos(RING_TILT), math.sin(RING_TILT)
+    return 19.0 + x * c - y * s, 20.0 + x * s + y * c
+
+
+def _draw_ring(img, front):
+    px = img.load()
+    steps = 240
+    for k in range(steps):
+        t = 2 * math.pi * k / steps
+        if (math.sin(t) > 0) != front:
+            continue
+        x, y = _ring_point(t)
+        shade = 0.55 + 0.45 * max(0.0, math.sin(t))  # nearer part is brighter
+        col = (0, 0, int(60 + 90 * shade))
+        hi = (int(30 * shade), int(30 * shade), int(120 + 100 * shade))
+        xi, yi = int(x), int(y)
+        for dx, dy, c in ((0, 0, hi), (1, 0, hi), (0, 1, col), (1, 1, col), (0, 2, (0, 0, 56)), (1, 2, (0, 0, 56))):
+            if 0 <= xi + dx < COL and 0 <= yi + dy < COL:
+                px[xi + dx, yi + dy] = c
+
+
+def _draw_column(img):
+    px = img.load()
+    x0, x1 = 13, 25
+    for x in range(x0, x1):
+        u = (x - x0 + 0.5) / (x1 - x0)
+        light = max(0.0, math.cos((u - 0.35) * math.pi * 1.05))
+        gold = (int(110 + 145 * light), int(70 + 140 * light), int(light * 70))
+        if x in (16, 19, 22):  # flutes
+            gold = (int(gold[0] * 0.7), int(gold[1] * 0.7), int(gold[2] * 0.7))
+        for y in range(9, 31):
+            px[x, y] = gold
+    d = ImageDraw.Draw(img)
+    # capital and base in dark red, each a wide slab on a narrower step
+    for (a, b), (c, e) in (((10, 4), (28, 7)), ((11, 7), (27, 9)), ((11, 31), (27, 33)), ((9, 33), (29, 36))):
+        d.rectangle([a, b, c - 1, e - 1], fill=(128, 0, 0))
+        d.line([(a, b), (c - 1, b)], fill=(176, 24, 24))
+        d.line([(c - 1, b), (c - 1, e - 1)], fill=(80, 0, 0))
+
+
+def column_frames():
+    n = 14
+    frames = []
+    for f in range(n):
+        img = Image.new("RGB", (COL, COL), (0, 0, 0))
+        _draw_ring(img, front=False)
+        _draw_column(img)
+        _draw_ring(img, front=True)
+        px = img.load()
+        t0 = 2 * math.pi * f / n
+        # a short tail, then the spark itself
+        for k, col in ((3, (176, 112, 0)), (2, (232, 168, 0)), (1, (255, 224, 0)), (0, (255, 255, 0))):
+            t = t0 - k * 0.13
+            if math.sin(t) < 0:
+                x, y = _ring_point(t)
+                if 13 <= x < 25 and 9 <= y < 31:
+                    continue  # hidden behind the column
+            x, y = _ring_point(t)
+            xi, yi = int(x), int(y)
+            if k:
+                dots = ((0, 0), (1, 0), (0, 1), (1, 1))
+            else:
+                dots = ((0, -1), (1, -1), (-1, 0), (0, 0), (1, 0), (2, 0), (-1, 1), (0, 1), (1, 1), (2, 1), (0, 2), (1, 2))
+            for dx, dy in dots:
+                if 0 <= xi + dx < COL and 0 <= yi + dy < COL:
+                    px[xi + dx, yi + dy] = col
+            if k == 0:
+                for dx, dy in ((0, 0), (1, 0), (0, 1), (1, 1)):
+                    if 0 <= xi + dx < COL and 0 <= yi + dy < COL:
+                        px[xi + dx, yi + dy] = (255, 255, 200)
+        idx, pal = _indexed(img, [(0, 0, 0)], 64)
+        frames.append({"pixels": idx, "palette": pal, "delay": 70, "disposal": 1})
+    return frames
+
+
+def make_gifs():
+    base = os.path.join(RES, "animations")
+    write_gif(os.path.join(base, "RxGIFAnimator2.gif"), ABOUT_W, ABOUT_H, about_frames(),
+              global_palette=ABOUT_PALETTE, loop=True)
+    idx, pal = _indexed(badge_image(), [], 256)
+    write_gif(os.path.join(base, "RxGIFAnimator1.gif"), 88, 31, [{"pixels": idx, "delay": None}],
+              global_palette=pal, loop=False)
+    write_gif(os.path.join(base, "coluna.gif"), COL, COL, column_frames(), global_palette=None, loop=True)
+
+
 if __name__ == "__main__":
     make_pngs()
-    import make_animations  # noqa: E402
-
-    make_animations.make_all(RES)
+    make_gifs()
     import check_gifs  # noqa: E402
 
     sys.exit(check_gifs.main(RES))
