@@ -520,8 +520,10 @@ def draw_calc_icon(p):
     p.rect(16, 6, 23, 8, (0, 96, 0, 255))
     for r in range(4):
         for c in range(4):
-            x, y = 8 + c * 4.25, 13 + r * 4.5
-            p.box(x, y, x + 3, y + 3, SILVER if c < 3 else GREY, BLACK)
+            x, y = 7 + c * 5, 13 + r * 4
+            p.rect(x, y, x + 4, y + 3, SILVER if c < 3 else GREY)
+            p.rect(x, y + 3, x + 4, y + 3 + p.t, BLACK)
+            p.rect(x + 4, y, x + 4 + p.t, y + 3 + p.t, BLACK)
 
 
 # ---------------------------------------------------------------------------
@@ -562,12 +564,18 @@ def make_pngs():
         save(render(fn, w, h, 1), "pictures/%s.png" % name)
         save(render(fn, w, h, 2), "pictures/%s@2x.png" % name)
 
-    # Desktop icon theme: the same closed book, drawn large and reduced.
+    # Desktop icon theme: the same closed book. Small sizes are drawn
+    # directly, with hard one-pixel edges; large ones are drawn big and
+    # reduced, which gives them smooth edges.
     big = Pic(32, 32, 16)
     draw_closed_book(big, ot=0.5)
     big = big.img  # 512 x 512
     for n in (16, 22, 24, 32, 48, 64, 128, 256):
-        save(big.resize((n, n), Image.LANCZOS), "icons/hicolor/%dx%d/apps/velmorath.png" % (n, n))
+        if n <= 32:
+            img = render(draw_closed_book, 32, 32, n / 32)
+        else:
+            img = big.resize((n, n), Image.LANCZOS)
+        save(img, "icons/hicolor/%dx%d/apps/velmorath.png" % (n, n))
     write_svg(os.path.join(RES, "icons/hicolor/scalable/apps/velmorath.svg"))
 
 
