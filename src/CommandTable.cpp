@@ -8,8 +8,14 @@ namespace {
 
 using M = MenuEntry;
 constexpr PictureRef none{};
-constexpr PictureRef list(int index) { return {index, nullptr}; }
-constexpr PictureRef own(const char *name) { return {-1, name}; }
+constexpr PictureRef list(int index)
+{
+    return {index, nullptr};
+}
+constexpr PictureRef own(const char *name)
+{
+    return {-1, name};
+}
 
 // clang-format off
 const MenuEntry menus[] = {

@@ -74,6 +74,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     buildTextArea();
     buildBottomBar();
     setupAccessories();
+    setTabOrder(FontBox, TamBox);
+    setTabOrder(TamBox, RichE);
     connect(hints_, &HintTracker::hintChanged, this,
             [this](const QString &hint) { Status->setPanelText(0, hint); });
 
@@ -91,6 +93,8 @@ void TForm1::showCentred()
     move(desktop.x() + std::max(0, (desktop.width() - OutsideSize.width()) / 2),
          desktop.y() + std::max(0, (desktop.height() - OutsideSize.height()) / 2));
     show();
+    // Without a window manager nobody else gives the new window the focus.
+    activateWindow();
 }
 
 void TForm1::buildMenu()
@@ -278,14 +282,14 @@ void TForm1::FormCreate()
 
 void TForm1::Sair1Click()
 {
-    QApplication::quit();
+    QApplication::exit(0);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
     // Closing the main window ends the program, other windows included.
     event->accept();
-    QApplication::quit();
+    QApplication::exit(0);
 }
 
 void TForm1::showToolbarOnTop(ToolBar *bar)
@@ -316,19 +320,61 @@ void TForm1::Formatacao1Click()
     toggleToolbar(formatacao, Formatacao1);
 }
 
-void TForm1::ToolButton1Click() { Novo1->trigger(); }
-void TForm1::ToolButton2Click() { Abrir1->trigger(); }
-void TForm1::ToolButton3Click() { Salvar1->trigger(); }
-void TForm1::ToolButton6Click() { Copiar1->trigger(); }
-void TForm1::ToolButton7Click() { Recortar1->trigger(); }
-void TForm1::ToolButton9Click() { Colar1->trigger(); }
-void TForm1::ToolButton12Click() { Imprimir1->trigger(); }
-void TForm1::ToolButton14Click() { Sair1->trigger(); }
-void TForm1::NClick() { Negrito2->trigger(); }
-void TForm1::IClick() { Itlico1->trigger(); }
-void TForm1::SClick() { Sublinhado1->trigger(); }
-void TForm1::TClick() { Tachado1->trigger(); }
-void TForm1::FontBotaoClick() { Font->trigger(); }
-void TForm1::SPClick() { Cor1->trigger(); }
+void TForm1::ToolButton1Click()
+{
+    Novo1->trigger();
+}
+void TForm1::ToolButton2Click()
+{
+    Abrir1->trigger();
+}
+void TForm1::ToolButton3Click()
+{
+    Salvar1->trigger();
+}
+void TForm1::ToolButton6Click()
+{
+    Copiar1->trigger();
+}
+void TForm1::ToolButton7Click()
+{
+    Recortar1->trigger();
+}
+void TForm1::ToolButton9Click()
+{
+    Colar1->trigger();
+}
+void TForm1::ToolButton12Click()
+{
+    Imprimir1->trigger();
+}
+void TForm1::ToolButton14Click()
+{
+    Sair1->trigger();
+}
+void TForm1::NClick()
+{
+    Negrito2->trigger();
+}
+void TForm1::IClick()
+{
+    Itlico1->trigger();
+}
+void TForm1::SClick()
+{
+    Sublinhado1->trigger();
+}
+void TForm1::TClick()
+{
+    Tachado1->trigger();
+}
+void TForm1::FontBotaoClick()
+{
+    Font->trigger();
+}
+void TForm1::SPClick()
+{
+    Cor1->trigger();
+}
 
 } // namespace velmorath

@@ -69,12 +69,9 @@ public:
 
     // ---- documents and clipboard ----------------------------------------
 
-
     // ---- formatting -----------------------------------------------------
 
-
     // ---- clock, calculator and secondary windows -------------------------
-
 
 public slots:
     // Start-up and shell

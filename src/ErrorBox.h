@@ -15,8 +15,7 @@ inline const QString AppTitle = QStringLiteral("|§Velmorath§|");
 // error box. Carries its text as the user will read it.
 class CommandError : public std::runtime_error {
 public:
-    explicit CommandError(const QString &text)
-        : std::runtime_error(text.toStdString()), text_(text)
+    explicit CommandError(const QString &text) : std::runtime_error(text.toStdString()), text_(text)
     {
     }
     const QString &text() const { return text_; }

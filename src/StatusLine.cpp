@@ -45,8 +45,7 @@ void StatusLine::paintEvent(QPaintEvent *)
             painter.drawLine(r.topRight(), r.bottomRight());
         }
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(r.adjusted(3, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                         texts_[i]);
+        painter.drawText(r.adjusted(3, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, texts_[i]);
     }
 }
 

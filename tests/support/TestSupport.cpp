@@ -12,9 +12,21 @@ void setupForTests(QApplication &app)
     setupApplication(app);
 }
 
-void whenModalOpens(std::function<void(QWidget *)> answer, int timeoutMs)
+static QObject *pendingAnswers()
 {
-    auto *timer = new QTimer(qApp);
+    static QObject *owner = new QObject(qApp);
+    return owner;
+}
+
+void cancelModalAnswers()
+{
+    for (QTimer *timer : pendingAnswers()->findChildren<QTimer *>())
+        delete timer;
+}
+
+QTimer *whenModalOpens(std::function<void(QWidget *)> answer, int timeoutMs)
+{
+    auto *timer = new QTimer(pendingAnswers());
     auto elapsed = std::make_shared<int>(0);
     constexpr int step = 20;
     QObject::connect(timer, &QTimer::timeout, timer, [=] {
@@ -30,13 +42,14 @@ void whenModalOpens(std::function<void(QWidget *)> answer, int timeoutMs)
         }
     });
     timer->start(step);
+    return timer;
 }
 
 MessageCatcher::MessageCatcher(int timeoutMs)
     : text_(std::make_shared<QString>()), title_(std::make_shared<QString>()),
       icon_(std::make_shared<int>(-1)), seen_(std::make_shared<bool>(false))
 {
-    whenModalOpens(
+    timer_ = whenModalOpens(
         [text = text_, title = title_, icon = icon_, seen = seen_](QWidget *modal) {
             *seen = true;
             *title = modal->windowTitle();
@@ -49,6 +62,11 @@ MessageCatcher::MessageCatcher(int timeoutMs)
             }
         },
         timeoutMs);
+}
+
+MessageCatcher::~MessageCatcher()
+{
+    delete timer_.data();
 }
 
 } // namespace velmorath::test

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QApplication>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 namespace velmorath::test {
@@ -10,13 +12,20 @@ namespace velmorath::test {
 // Calls answer with the next modal widget that opens (a dialog or message
 // box shown by exec()), the way Qt's own tests drive modal dialogs. Gives up
 // silently after timeoutMs; the caller's checks then fail.
-void whenModalOpens(std::function<void(QWidget *)> answer, int timeoutMs = 5000);
+// Returns the pending answer's timer, which a test may stop.
+QTimer *whenModalOpens(std::function<void(QWidget *)> answer, int timeoutMs = 5000);
+
+// Drops every answer still waiting, so none leaks into the next test.
+void cancelModalAnswers();
 
 // Text of the next modal message box, which is closed with its default button
 // (empty when none opened). Call before the command that shows it.
 class MessageCatcher {
 public:
     explicit MessageCatcher(int timeoutMs = 5000);
+    ~MessageCatcher();
+    MessageCatcher(const MessageCatcher &) = delete;
+    MessageCatcher &operator=(const MessageCatcher &) = delete;
     QString text() const { return *text_; }
     QString title() const { return *title_; }
     int icon() const { return *icon_; }
@@ -26,6 +35,7 @@ private:
     std::shared_ptr<QString> text_, title_;
     std::shared_ptr<int> icon_;
     std::shared_ptr<bool> seen_;
+    QPointer<QTimer> timer_;
 };
 
 } // namespace velmorath::test
