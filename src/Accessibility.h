@@ -24,8 +24,8 @@ struct AccessibleTexts {
 
 // Gives every control, menu and menu item of the window a Portuguese
 // accessible name and description from its caption and its hint (the
-// property "hint"). Names set before are kept. Call it once the window is
-// built and before it is shown; it works on any window.
+// property "hint"). Names set before are kept. Call it once the window's
+// controls and menus exist; it works on any window.
 void nameControlsForScreenReaders(QWidget *window);
 
 } // namespace velmorath
