@@ -9,7 +9,7 @@ packages=(
     libsodium-dev libasound2-dev libsndfile1-dev
     fonts-liberation fonts-dejavu-core
     xvfb xauth x11-utils
-    poppler-utils desktop-file-utils python3 python3-pil
+    poppler-utils desktop-file-utils dpkg-dev file python3 python3-pil
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64
 )
 

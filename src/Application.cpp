@@ -15,6 +15,8 @@ void setupApplication(QApplication &app)
     // would be appended to them by some desktops.
     QApplication::setApplicationName(QStringLiteral("velmorath"));
     QApplication::setOrganizationName(QStringLiteral("velmorath"));
+    // Lets the desktop match the windows with the installed desktop entry.
+    QApplication::setDesktopFileName(QStringLiteral("velmorath"));
     QApplication::setWindowIcon(Pictures::own(QStringLiteral("application")));
 
     // Qt's dialogs and buttons speak Portuguese whatever the machine's locale.

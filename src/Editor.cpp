@@ -1,5 +1,6 @@
 #include "Editor.h"
 
+#include "Accessibility.h"
 #include "CommandTable.h"
 #include "ErrorBox.h"
 #include "HintTracker.h"
@@ -83,6 +84,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     resize(ClientSize.width() + 2 * BorderWidth,
            ClientSize.height() + 2 * BorderWidth + menuBar()->sizeHint().height());
     FormCreate();
+    nameControlsForScreenReaders(this);
 }
 
 TForm1::~TForm1() = default;
