@@ -15,16 +15,6 @@ namespace {
 
 const std::string testKey = "Software\\Velmorath Tests\\Registro";
 
-void expectString(const std::string &key, const std::string &name, const std::string &text)
-{
-    const scratch::Value value = scratch::readValue(key, name);
-    CHECK(value.found);
-    CHECK_EQ(value.type, static_cast<DWORD>(REG_SZ));
-    // The size written counts the terminating zero.
-    CHECK_EQ(value.size, static_cast<DWORD>(text.size() + 1));
-    CHECK_EQ(value.data, text + '\0');
-}
-
 std::string errorOf(const std::function<void()> &action)
 {
     try {
@@ -59,7 +49,7 @@ void addWriteCases()
             registry.writeString(row.section, row.name, row.value);
             registry.closeKey();
             const std::string where = row.section.empty() ? testKey : testKey + "\\" + row.section;
-            expectString(where, row.name, row.value);
+            scratch::expectString(where, row.name, row.value);
         });
     }
 
@@ -69,7 +59,7 @@ void addWriteCases()
         registry.openKey(testKey);
         registry.writeString("", "Wallpaper", "x.bmp");
         registry.closeKey();
-        expectString(testKey, "Wallpaper", "x.bmp");
+        scratch::expectString(testKey, "Wallpaper", "x.bmp");
         // A volatile key refuses lasting subkeys.
         HKEY child = nullptr;
         CHECK_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, (testKey + "\\Filha").c_str(), 0, nullptr,
@@ -87,8 +77,8 @@ void addWriteCases()
         registry.openKey(testKey);
         registry.writeString("", "Wallpaper", "novo.bmp");
         registry.closeKey();
-        expectString(testKey, "Wallpaper", "novo.bmp");
-        expectString(testKey, "Outro", "fica");
+        scratch::expectString(testKey, "Wallpaper", "novo.bmp");
+        scratch::expectString(testKey, "Outro", "fica");
         const scratch::Value number = scratch::readValue(testKey, "Numero");
         CHECK_EQ(number.type, static_cast<DWORD>(REG_DWORD));
         CHECK_EQ(number.data, std::string("\x2a\0\0\0", 4));

@@ -1,5 +1,7 @@
 #include "Scratch.h"
 
+#include "Harness.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -104,8 +106,24 @@ Value readValue(const std::string &key, const std::string &name)
             value.data = data.substr(0, size);
         }
     }
+    std::wstring wideName(name.size(), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), wideName.data(),
+                        static_cast<int>(wideName.size()));
+    RegQueryValueExW(handle, wideName.c_str(), nullptr, nullptr, nullptr, &value.storedWideSize);
     RegCloseKey(handle);
     return value;
+}
+
+void expectString(const std::string &key, const std::string &name, const std::string &text)
+{
+    const Value value = readValue(key, name);
+    CHECK(value.found);
+    CHECK_EQ(value.type, static_cast<DWORD>(REG_SZ));
+    CHECK_EQ(value.size, static_cast<DWORD>(text.size() + 1));
+    CHECK_EQ(value.data, text + '\0');
+    // The system counts a forgotten terminator itself when the byte after the
+    // text is zero; only the stored size of an empty text shows it missing.
+    CHECK_EQ(value.storedWideSize, static_cast<DWORD>(2 * (text.size() + 1)));
 }
 
 bool keyExists(const std::string &key)

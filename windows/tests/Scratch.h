@@ -25,8 +25,14 @@ struct Value {
     DWORD type = REG_NONE;
     DWORD size = 0;
     std::string data; // exactly `size` bytes
+    // Size as stored: the ANSI read adds a missing terminator, the wide read
+    // does not.
+    DWORD storedWideSize = 0;
 };
 Value readValue(const std::string &key, const std::string &name);
+// Fails the test unless the value is a REG_SZ holding `text` and its
+// terminating zero, and nothing more.
+void expectString(const std::string &key, const std::string &name, const std::string &text);
 bool keyExists(const std::string &key);
 void deleteKey(const std::string &key);
 void setValue(const std::string &key, const std::string &name, DWORD type,

@@ -39,15 +39,6 @@ int __stdcall watchDesktop(unsigned action, unsigned param, void *data, unsigned
     return SystemParametersInfoA(action, param, data, winIni);
 }
 
-void expectString(const std::string &name, const std::string &text)
-{
-    const scratch::Value value = scratch::readValue(desktopKey, name);
-    CHECK(value.found);
-    CHECK_EQ(value.type, static_cast<DWORD>(REG_SZ));
-    CHECK_EQ(value.size, static_cast<DWORD>(text.size() + 1));
-    CHECK_EQ(value.data, text + '\0');
-}
-
 void addStoreCases()
 {
     struct Call {
@@ -84,8 +75,8 @@ void addStoreCases()
             }
 
             const Call &last = row.calls.back();
-            expectString("Wallpaper", last.path);
-            expectString("TileWallpaper", last.tile ? "1" : "0");
+            scratch::expectString(desktopKey, "Wallpaper", last.path);
+            scratch::expectString(desktopKey, "TileWallpaper", last.tile ? "1" : "0");
 
             CHECK_EQ(desktopCalls.size(), row.calls.size());
             for (std::size_t i = 0; i < desktopCalls.size(); ++i) {
@@ -99,7 +90,7 @@ void addStoreCases()
             }
 
             if (!row.keyMissing) {
-                expectString("Pattern", "(None)");
+                scratch::expectString(desktopKey, "Pattern", "(None)");
                 const scratch::Value style = scratch::readValue(desktopKey, "WallpaperStyle");
                 CHECK_EQ(style.type, static_cast<DWORD>(REG_DWORD));
                 CHECK_EQ(style.data, std::string("\2\0\0\0", 4));
