@@ -64,9 +64,11 @@ for arch in i686 x86_64; do
 done
 # The 32-bit programs cannot be run on this machine; building them is the check.
 
-echo "== running the 64-bit tests under Wine"
+echo "== built in ${SECONDS}s; running the 64-bit tests under Wine"
 set +e
-WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+# Wine takes the ANSI code page from the locale; C gives Windows-1252, the
+# program's own code page.
+LC_ALL=C.UTF-8 WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
     timeout -k 10 600 xvfb-run -a bash -c \
     '"$1" "$2" --scratch-profile 2>"$4"; status=$?; "$3" -w; exit $status' \
     run "$wine64" "$work/build-x86_64/velmorath_win_tests.exe" "$wineserver" "$work/wine.log"
@@ -77,4 +79,4 @@ if [ "$status" != 0 ]; then
     cat "$work/wine.log" 2>/dev/null || true
     exit 1
 fi
-echo "== Windows tests passed"
+echo "== Windows tests passed (${SECONDS}s in all)"
