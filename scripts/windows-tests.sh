@@ -30,7 +30,7 @@ if [ "$missing" = 1 ]; then
     [ -x "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
 fi
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/velmorath-windows.XXXXXX")
+work=$(mktemp -d -t velmorath-windows.XXXXXX)
 prefix="$work/wineprefix"
 cleanup() {
     # Only the server of our own prefix; it takes its processes with it.
