@@ -1,0 +1,9 @@
+# The Windows platform services, cross-built with MinGW-w64 and tested under
+# Wine by a script of their own (it installs what it needs).
+# Included by the top-level CMakeLists after enable_testing().
+find_program(VELMORATH_BASH bash)
+if(VELMORATH_BASH)
+    add_test(NAME windows_services
+             COMMAND ${VELMORATH_BASH} ${CMAKE_CURRENT_LIST_DIR}/../scripts/windows-tests.sh)
+    set_tests_properties(windows_services PROPERTIES TIMEOUT 900)
+endif()

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Builds the Windows platform services and their tests with MinGW-w64 for 32
+# and 64 bits, then runs the 64-bit tests under Wine on a virtual X display
+# with a throwaway Wine prefix. Exits non-zero on any failure.
+#
+#   scripts/windows-tests.sh
+#
+# Missing tools are installed with apt-get (needs root). Everything is built
+# in a fresh temporary folder, which is removed at the end.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+wine64=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver64
+[ -x "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
+
+missing=0
+for tool in i686-w64-mingw32-g++ x86_64-w64-mingw32-g++ xvfb-run xauth; do
+    command -v "$tool" >/dev/null 2>&1 || missing=1
+done
+[ -x "$wine64" ] || missing=1
+if [ "$missing" = 1 ]; then
+    echo "== installing MinGW-w64, Wine and Xvfb"
+    sudo=
+    [ "$(id -u)" = 0 ] || sudo=sudo
+    $sudo apt-get update
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+        g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64 xvfb xauth
+    wineserver=/usr/lib/wine/wineserver64
+    [ -x "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
+fi
+
+work=$(mktemp -d -t velmorath-windows.XXXXXX)
+prefix="$work/wineprefix"
+cleanup() {
+    # Only the server of our own prefix; it takes its processes with it.
+    if [ -d "$prefix" ]; then
+        WINEPREFIX="$prefix" "$wineserver" -k >/dev/null 2>&1 || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+generator=()
+command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+
+for arch in i686 x86_64; do
+    echo "== building for Windows $arch"
+    build="$work/build-$arch"
+    cmake -S "$root/windows" -B "$build" "${generator[@]}" \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-w64-$arch.cmake" \
+        -DCMAKE_BUILD_TYPE=Release >"$work/configure-$arch.log" ||
+        { cat "$work/configure-$arch.log"; exit 1; }
+    cmake --build "$build" --parallel 2
+
+    # Static linking: nothing but system DLLs may be imported.
+    for exe in "$build"/velmorath_win_tests.exe "$build"/velmorath_probe.exe; do
+        dlls=$("$arch-w64-mingw32-objdump" -p "$exe" | sed -n 's/^\s*DLL Name: //p')
+        if echo "$dlls" | grep -qiE 'libstdc|libgcc|winpthread'; then
+            echo "$exe needs MinGW runtime DLLs:" $dlls
+            exit 1
+        fi
+    done
+done
+# The 32-bit programs cannot be run on this machine; building them is the check.
+
+echo "== built in ${SECONDS}s; running the 64-bit tests under Wine"
+set +e
+# Wine takes the ANSI code page from the locale; C gives Windows-1252, the
+# program's own code page.
+LC_ALL=C.UTF-8 WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+    timeout -k 10 600 xvfb-run -a bash -c \
+    '"$1" "$2" --scratch-profile 2>"$4"; status=$?; "$3" -w; exit $status' \
+    run "$wine64" "$work/build-x86_64/velmorath_win_tests.exe" "$wineserver" "$work/wine.log"
+status=$?
+set -e
+if [ "$status" != 0 ]; then
+    echo "== Windows tests failed (exit $status); Wine's messages:"
+    cat "$work/wine.log" 2>/dev/null || true
+    exit 1
+fi
+echo "== Windows tests passed (${SECONDS}s in all)"
