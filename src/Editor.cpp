@@ -71,6 +71,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 
     buildMenu();
     buildToolbars();
+    setupFormatting();
     buildTextArea();
     buildBottomBar();
     setupAccessories();
