@@ -3,11 +3,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPixmap>
 
 namespace velmorath {
@@ -15,11 +19,11 @@ namespace velmorath {
 namespace {
 
 constexpr FontDialog::BasicColour BasicColours[] = {
-    {"Preto", 0x000000},        {"Marrom", 0x800000},        {"Verde", 0x008000},
-    {"Verde-oliva", 0x808000},  {"Azul-marinho", 0x000080},  {"Roxo", 0x800080},
+    {"Preto", 0x000000},         {"Marrom", 0x800000},       {"Verde", 0x008000},
+    {"Verde-oliva", 0x808000},   {"Azul-marinho", 0x000080}, {"Roxo", 0x800080},
     {"Azul-petróleo", 0x008080}, {"Cinza", 0x808080},        {"Prateado", 0xC0C0C0},
-    {"Vermelho", 0xFF0000},     {"Verde-limão", 0x00FF00},   {"Amarelo", 0xFFFF00},
-    {"Azul", 0x0000FF},         {"Fúcsia", 0xFF00FF},        {"Azul-piscina", 0x00FFFF},
+    {"Vermelho", 0xFF0000},      {"Verde-limão", 0x00FF00},  {"Amarelo", 0xFFFF00},
+    {"Azul", 0x0000FF},          {"Fúcsia", 0xFF00FF},       {"Azul-piscina", 0x00FFFF},
     {"Branco", 0xFFFFFF},
 };
 
@@ -40,6 +44,13 @@ QGroupBox *effectsBox(QFontDialog *dialog)
             return box;
     }
     return nullptr;
+}
+
+// Qt's dialog has a face, a style and a size list, in that order.
+QListView *listAt(const QFontDialog *dialog, int position)
+{
+    const QList<QListView *> lists = dialog->findChildren<QListView *>();
+    return lists.size() == 3 ? lists.at(position) : nullptr;
 }
 
 QFont initialFont()
@@ -87,6 +98,66 @@ FontDialog::FontDialog(QWidget *parent)
         grid->addWidget(label, row, 0);
         grid->addWidget(colourBox_, row, 1, 1, -1);
     }
+    keepStyleAcrossFaces();
+}
+
+// Qt's dialog matches a style across faces by its name and falls back to the
+// first in the list, which for some faces is oblique: choosing another face
+// would then slant the text unasked. The style the user had is kept instead
+// when the new face has it.
+void FontDialog::keepStyleAcrossFaces()
+{
+    QListView *faces = listAt(this, 0);
+    QListView *styles = listAt(this, 1);
+    if (!faces || !styles)
+        return;
+    connect(styles->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        const QFont shown = currentFont();
+        if (shown.family() == styleFace_) {
+            styleWeight_ = shown.weight();
+            styleItalic_ = shown.italic();
+        }
+    });
+    connect(faces->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (currentFont().family() == styleFace_)
+            return;
+        selectStyle(styleWeight_, styleItalic_);
+        styleFace_ = currentFont().family();
+    });
+}
+
+void FontDialog::selectStyle(int weight, bool italic)
+{
+    QListView *styles = listAt(this, 1);
+    if (!styles)
+        return;
+    const QFont shown = currentFont();
+    if (shown.weight() == weight && shown.italic() == italic)
+        return;
+    QAbstractItemModel *rows = styles->model();
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const QString style = rows->index(row, 0).data().toString();
+        const QFont candidate = QFontDatabase::font(shown.family(), style, 12);
+        if (candidate.weight() == weight && candidate.italic() == italic) {
+            styles->setCurrentIndex(rows->index(row, 0));
+            return;
+        }
+    }
+}
+
+// A face that is not installed is shown as the face drawn in its place, so
+// that the lists offer its styles; it is kept unless the user picks another.
+void FontDialog::showFont(const QFont &font)
+{
+    QFont shown = font;
+    if (!QFontDatabase::families().contains(font.family()))
+        shown.setFamily(QFontInfo(font).family());
+    styleFace_.clear();
+    setCurrentFont(shown);
+    styleFace_ = currentFont().family();
+    styleWeight_ = font.weight();
+    styleItalic_ = font.italic();
+    selectStyle(styleWeight_, styleItalic_);
 }
 
 void FontDialog::showColour(const QColor &colour)
@@ -99,7 +170,7 @@ void FontDialog::showColour(const QColor &colour)
 
 bool FontDialog::execute()
 {
-    setCurrentFont(font_);
+    showFont(font_);
     const QFont shown = currentFont();
     showColour(colour_);
     if (exec() != QDialog::Accepted)

@@ -7,6 +7,7 @@
 #include <span>
 
 class QComboBox;
+class QListView;
 
 namespace velmorath {
 
@@ -40,12 +41,19 @@ public:
 
 private:
     void showColour(const QColor &colour);
+    void showFont(const QFont &font);
+    void keepStyleAcrossFaces();
+    void selectStyle(int weight, bool italic);
     void takeChoice(const QFont &shown, const QFont &chosen);
 
     QFont font_;
     QColor colour_;
     QComboBox *colourBox_ = nullptr;
     bool colourPicked_ = false;
+    // The style the user last had, kept when the face changes.
+    QString styleFace_;
+    int styleWeight_ = QFont::Normal;
+    bool styleItalic_ = false;
 };
 
 } // namespace velmorath
