@@ -72,6 +72,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 
     buildMenu();
     buildToolbars();
+    setupFormatting();
     buildTextArea();
     buildBottomBar();
     setupAccessories();

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 class QAction;
+class QButtonGroup;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -13,6 +14,8 @@ class QVBoxLayout;
 
 namespace velmorath {
 
+class ColourDialog;
+class FontDialog;
 class RichEdit;
 class StatusLine;
 class ToolBar;
@@ -70,6 +73,14 @@ public:
     // ---- documents and clipboard ----------------------------------------
 
     // ---- formatting -----------------------------------------------------
+    // The font dialog, remembering its own font and colour, and the colour
+    // dialog shared by the text-colour and background commands.
+    FontDialog *Fontedlg = nullptr;
+    ColourDialog *Cores = nullptr;
+    // The three alignment buttons latch as one exclusive group once checkable.
+    QButtonGroup *alignmentButtons = nullptr;
+    // Design-time state of the pickers, the alignment group and the dialogs.
+    void setupFormatting();
 
     // ---- clock, calculator and secondary windows -------------------------
 
