@@ -74,6 +74,8 @@ public:
 
 
     // ---- clock, calculator and secondary windows -------------------------
+    // Refreshes the clock panel DH every second, from creation to exit.
+    QTimer *Timer1 = nullptr;
 
 
 public slots:
