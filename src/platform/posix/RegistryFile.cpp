@@ -138,7 +138,9 @@ QString RegistryFile::text() const
 bool RegistryFile::save(const QString &fileName) const
 {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a short write (disk full, size limit) shows in
+    // write()'s count; a buffered flush can lose it and commit a cut file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     const QByteArray bytes = text().toUtf8();
     if (file.write(bytes) != bytes.size()) {
