@@ -17,6 +17,8 @@ public:
     static constexpr int MinDelayMs = 50;
     static constexpr int MaxDelayMs = 10000;
     static int clampDelay(int storedMs);
+    // The delay each image of a GIF stores, in milliseconds, in file order.
+    static QList<int> storedDelays(const QByteArray &gif);
 
     explicit GifAnimator(QWidget *parent = nullptr);
 
