@@ -17,9 +17,12 @@ namespace velmorath {
 
 namespace {
 
+// The window was laid out for these faces' widths; Liberation Sans has
+// Arial's metrics where the first is missing.
 QFont labelFont(const QString &face, bool underline)
 {
-    QFont font(face);
+    QFont font;
+    font.setFamilies({face, QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     font.setPointSize(12);
     font.setBold(true);
     font.setUnderline(underline);

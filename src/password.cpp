@@ -48,7 +48,10 @@ ShadowLabel *addLine(QWidget *parent, const QString &name, const QString &text, 
 {
     auto *label = new ShadowLabel(text, parent);
     label->setObjectName(name);
-    QFont font(QStringLiteral("MS Sans Serif"));
+    // Liberation Sans has Arial's widths, for which the window was laid out.
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Arial")});
     font.setPointSize(12);
     font.setBold(true);
     label->setFont(font);
