@@ -83,6 +83,8 @@ public:
     void setupFormatting();
 
     // ---- clock, calculator and secondary windows -------------------------
+    // Refreshes the clock panel DH every second, from creation to exit.
+    QTimer *Timer1 = nullptr;
 
 public slots:
     // Start-up and shell

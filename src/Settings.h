@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace velmorath::Settings {
+
+// The program's settings live in the user's settings folder
+// (~/.config/velmorath/velmorath.conf on Linux). Nothing writes them but the
+// password tool; every value has a default.
+
+// Salted hash of the password (ASCII upper case); empty means the default.
+QByteArray passwordHash();
+void setPasswordHash(const QByteArray &hash);
+void resetPassword();
+
+// The author's address shown in the About window and used by its mail link.
+QString authorEmail();
+inline const QString DefaultAuthorEmail = QStringLiteral("velmorath@example.com");
+
+// The calculator started by the bottom bar's button.
+QString calculatorPath();
+// Desktop calculators looked for, in this order, when none is set.
+QStringList knownCalculators();
+
+// The folder that stands for "C:\" on systems without drive letters.
+QString driveCFolder();
+QString defaultDriveCFolder();
+
+// The file that stands in for the HKEY_CURRENT_USER registry elsewhere.
+QString registryFile();
+
+// Setting names, for the documentation and the tests.
+inline const QString PasswordHashKey = QStringLiteral("password/hash");
+inline const QString AuthorEmailKey = QStringLiteral("about/email");
+inline const QString CalculatorKey = QStringLiteral("calculator/path");
+inline const QString DriveCKey = QStringLiteral("windows/drive_c");
+
+} // namespace velmorath::Settings

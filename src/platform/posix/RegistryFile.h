@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace velmorath::platform::posix {
+
+// A text file in the registry editor's export format standing in for
+// HKEY_CURRENT_USER:
+//
+//   REGEDIT4
+//
+//   [Control Panel\Desktop]
+//   "TileWallpaper"="0"
+//   "Wallpaper"="C:\\windows\\nuvens.bmp"
+//
+// Key and value names are matched without regard to case, as in the
+// registry. Values of other types and lines the store does not understand
+// are kept as they were read.
+class RegistryFile {
+public:
+    enum class Type { String, Other };
+    struct Value {
+        QString name; // empty for a line kept as read
+        QString data; // right of "=" as written in the file, or the whole line
+    };
+    struct Key {
+        QString name;
+        std::vector<Value> values;
+    };
+
+    // Reads the file; a missing file is an empty store. False when the file
+    // exists but cannot be read.
+    bool load(const QString &fileName);
+    // Replaces the file whole (through a temporary file and a rename), so it
+    // is never left half written. False on failure, the old file intact.
+    bool save(const QString &fileName) const;
+
+    bool hasKey(const QString &key) const;
+    void addKey(const QString &key);
+    // Sets a string value, creating the key when missing.
+    void setString(const QString &key, const QString &name, const QString &value);
+    std::optional<QString> string(const QString &key, const QString &name) const;
+    std::optional<Type> type(const QString &key, const QString &name) const;
+
+    QString text() const;
+    void parse(const QString &text);
+
+    static QString quote(const QString &text);
+    static std::optional<QString> unquote(const QString &data);
+
+private:
+    Key *findKey(const QString &key);
+    const Key *findKey(const QString &key) const;
+    const Value *findValue(const QString &key, const QString &name) const;
+
+    QStringList header_; // lines before the first key
+    std::vector<Key> keys_;
+};
+
+} // namespace velmorath::platform::posix

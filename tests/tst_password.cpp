@@ -1,0 +1,403 @@
+// The password window: the check, its messages, the wallpaper and the close;
+// the stored hash.
+#include "TestSupport.h"
+
+#include "Editor.h"
+#include "GifAnimator.h"
+#include "PasswordCheck.h"
+#include "PlatformServices.h"
+#include "Settings.h"
+#include "ShadowLabel.h"
+#include "password.h"
+#include "platform/posix/PosixRegistry.h"
+#include "platform/posix/RegistryFile.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSettings>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+using namespace velmorath;
+using platform::posix::RegistryFile;
+
+namespace {
+
+// Every message box that opens while the log lives, answered with OK, with
+// what the probe saw while it was up.
+class MessageLog {
+public:
+    QStringList texts() const { return state_->texts; }
+    QStringList seenWhileShown() const { return state_->seen; }
+    std::function<QString()> probe;
+
+    MessageLog() { arm(state_, &probe); }
+    ~MessageLog() { state_->over = true; }
+
+private:
+    struct State {
+        QStringList texts, seen;
+        bool over = false;
+    };
+    static void arm(std::shared_ptr<State> state, std::function<QString()> *probe)
+    {
+        test::whenModalOpens(
+            [state, probe](QWidget *modal) {
+                if (state->over)
+                    return; // the test that wanted these is gone
+                auto *box = qobject_cast<QMessageBox *>(modal);
+                state->texts.append(box ? box->text() : modal->windowTitle());
+                state->seen.append(*probe ? (*probe)() : QString());
+                arm(state, probe);
+                if (box)
+                    box->done(QMessageBox::Ok);
+                else
+                    modal->close();
+            },
+            10000);
+    }
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// Types text key by key; letters beyond ASCII arrive as key events
+// carrying their text, as a keyboard layout sends them.
+void typeText(QWidget *widget, const QString &text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(widget, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(c.toUpper().unicode()), QString(c),
+                                Qt::NoModifier);
+    }
+}
+
+class CountingDesktop : public platform::Desktop {
+public:
+    int applied = 0;
+    void applyWallpaperSettings() override { ++applied; }
+};
+
+} // namespace
+
+class TestPassword : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir dir_;
+    QString registry_;
+    CountingDesktop desktop_;
+    std::unique_ptr<TForm1> main_;
+
+    QString storedWallpaper() const
+    {
+        RegistryFile store;
+        store.load(registry_);
+        return store.string(QStringLiteral("Control Panel\\Desktop"), QStringLiteral("Wallpaper"))
+            .value_or(QString());
+    }
+
+    TForm3 *openWindow()
+    {
+        const auto before = QApplication::topLevelWidgets();
+        QTest::mouseClick(main_->SpeedButton1, Qt::LeftButton);
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *form = qobject_cast<TForm3 *>(w); form && !before.contains(w))
+                return form;
+        }
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        Services::setDesktop(&desktop_);
+        main_ = std::make_unique<TForm1>();
+        main_->showCentred();
+        QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+    }
+    void init()
+    {
+        registry_ = dir_.filePath(QStringLiteral("HKEY_CURRENT_USER.reg"));
+        QFile::remove(registry_);
+        Services::setRegistryFactory(
+            [this] { return std::make_unique<platform::posix::PosixRegistry>(registry_); });
+        desktop_.applied = 0;
+        Settings::resetPassword();
+    }
+    void cleanupTestCase()
+    {
+        Services::setDesktop(nullptr);
+        Services::setRegistryFactory({});
+    }
+
+    void windowLooksAsStored()
+    {
+        QPointer<TForm3> form = openWindow();
+        QVERIFY(form);
+        QVERIFY(form->isVisible());
+        QCOMPARE(form->windowTitle(), QStringLiteral("Password:"));
+        QCOMPARE(form->size(), QSize(244, 150));
+        QCOMPARE(form->palette().color(QPalette::Window), QColor(Qt::black));
+        QVERIFY(form->windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(
+            !(form->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        const QStringList lines = {form->RxLabel1->text(), form->RxLabel2->text(),
+                                   form->RxLabel3->text(), form->RxLabel4->text()};
+        QCOMPARE(lines, (QStringList{"Digite a senha Correta...", "Dica: Faz Parte do Meu",
+                                     "CodiNome...", "HEHEHEHEHEHEHE..."}));
+        QCOMPARE(form->Edit1->geometry(), QRect(92, 16, 65, 21));
+        QCOMPARE(form->Edit1->echoMode(), QLineEdit::Password);
+        QCOMPARE(form->Edit1->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter), int('*'));
+        for (GifAnimator *column : {form->RxGIFAnimator1, form->RxGIFAnimator2}) {
+            if (column->frameCount() == 0)
+                continue; // the picture is not in this tree yet
+            QCOMPARE(column->size(), QSize(38, 38));
+            QCOMPARE(column->currentFrame(), 0);
+            QVERIFY(column->isRunning());
+        }
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QCOMPARE(QApplication::focusWidget(), form->Edit1);
+        form->close();
+        QTRY_VERIFY(!form);
+    }
+
+    void check_data()
+    {
+        QTest::addColumn<QString>("password"); // empty: the default
+        QTest::addColumn<QString>("typed");    // typed key by key
+        QTest::addColumn<QString>("pasted");   // put in whole before typing
+        QTest::addColumn<int>("backspaces");   // pressed after that
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("fieldAfter");
+        QTest::addColumn<bool>("closed");
+        const QString valid = QStringLiteral("Senha válida! Obrigado por utilizar o meu Programa!");
+        const QString invalid = QStringLiteral("Senha Inválida!");
+        QTest::newRow("exact") << ""
+                               << "velmora"
+                               << "" << 0 << QStringList{valid} << "" << true;
+        QTest::newRow("all capitals") << ""
+                                      << "VELMORA"
+                                      << "" << 0 << QStringList{valid} << "" << true;
+        QTest::newRow("mixed case") << ""
+                                    << "vElMoRa"
+                                    << "" << 0 << QStringList{valid} << "" << true;
+        QTest::newRow("six characters") << ""
+                                        << "velmor"
+                                        << "" << 0 << QStringList{} << "velmor" << false;
+        QTest::newRow("eight pasted, then trimmed to seven")
+            << ""
+            << ""
+            << "velmorax" << 1 << QStringList{valid} << "" << true;
+        QTest::newRow("eight pasted stay")
+            << ""
+            << ""
+            << "velmorax" << 0 << QStringList{} << "velmorax" << false;
+        QTest::newRow("wrong seven") << ""
+                                     << "velmorb"
+                                     << "" << 0 << QStringList{invalid} << "" << false;
+        QTest::newRow("own password") << "Segredo"
+                                      << "sEGREDO"
+                                      << "" << 0 << QStringList{valid} << "" << true;
+        QTest::newRow("default no longer accepted")
+            << "Segredo"
+            << "velmora"
+            << "" << 0 << QStringList{invalid} << "" << false;
+        QTest::newRow("accented letter, same case") << "velmorá"
+                                                    << "VELMORá"
+                                                    << "" << 0 << QStringList{valid} << "" << true;
+        QTest::newRow("accented letter, other case")
+            << "velmorá"
+            << "VELMORÁ"
+            << "" << 0 << QStringList{invalid} << "" << false;
+    }
+    void check()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, typed);
+        QFETCH(QString, pasted);
+        QFETCH(int, backspaces);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, fieldAfter);
+        QFETCH(bool, closed);
+        if (!password.isEmpty())
+            Settings::setPasswordHash(PasswordCheck::hash(password));
+
+        QPointer<TForm3> form = openWindow();
+        QVERIFY(form);
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        MessageLog log;
+        if (!pasted.isEmpty())
+            form->Edit1->setText(pasted);
+        typeText(form->Edit1, typed);
+        for (int i = 0; i < backspaces; ++i)
+            QTest::keyClick(form->Edit1, Qt::Key_Backspace);
+        QTest::qWait(100);
+        QCOMPARE(log.texts(), messages);
+        if (closed) {
+            QTRY_VERIFY(!form);
+            QCOMPARE(storedWallpaper(), QStringLiteral("C:\\windows\\nuvens.bmp"));
+        } else {
+            QVERIFY(form && form->isVisible());
+            QCOMPARE(form->Edit1->text(), fieldAfter);
+            QVERIFY(storedWallpaper().isEmpty());
+            if (!messages.isEmpty()) { // the user can type again at once
+                MessageLog again;
+                QTest::keyClicks(form->Edit1, QStringLiteral("abc"));
+                QCOMPARE(form->Edit1->text(), QStringLiteral("abc"));
+            }
+            form->close();
+            QTRY_VERIFY(!form);
+        }
+        QCOMPARE(desktop_.applied, closed ? 1 : 0);
+    }
+
+    void messageThenWallpaperThenClose()
+    {
+        QPointer<TForm3> form = openWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        MessageLog log;
+        log.probe = [&] {
+            return QStringLiteral("%1|%2|%3")
+                .arg(storedWallpaper())
+                .arg(desktop_.applied)
+                .arg(form && form->isVisible());
+        };
+        connect(form.data(), &QObject::destroyed, this, [&] { QCOMPARE(desktop_.applied, 1); });
+        QTest::keyClicks(form->Edit1, QStringLiteral("velmora"));
+        QCOMPARE(log.seenWhileShown(), QStringList{QStringLiteral("|0|1")});
+        QCOMPARE(storedWallpaper(), QStringLiteral("C:\\windows\\nuvens.bmp"));
+        QCOMPARE(desktop_.applied, 1);
+        QVERIFY(!form || !form->isVisible());
+        QTRY_VERIFY(!form);
+        QVERIFY(main_->isVisible());
+    }
+
+    void wallpaperFailureKeepsWindowOpen()
+    {
+        QFile blocker(dir_.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        Services::setRegistryFactory([this] {
+            return std::make_unique<platform::posix::PosixRegistry>(
+                dir_.filePath(QStringLiteral("blocker/HKEY_CURRENT_USER.reg")));
+        });
+        QPointer<TForm3> form = openWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        MessageLog log;
+        QTest::keyClicks(form->Edit1, QStringLiteral("VELMORA"));
+        QTRY_COMPARE(log.texts().size(), 2);
+        QCOMPARE(log.texts().at(0),
+                 QStringLiteral("Senha válida! Obrigado por utilizar o meu Programa!"));
+        QVERIFY2(log.texts().at(1).startsWith(QStringLiteral("Falha ao criar chave")),
+                 qPrintable(log.texts().at(1)));
+        QVERIFY(form && form->isVisible());
+        QCOMPARE(form->Edit1->text(), QStringLiteral("VELMORA"));
+        QCOMPARE(desktop_.applied, 0);
+        form->close();
+        QTRY_VERIFY(!form);
+    }
+
+    void windowsAreIndependent()
+    {
+        QPointer<TForm3> older = openWindow();
+        QPointer<TForm3> newer = openWindow();
+        QVERIFY(older && newer && older != newer);
+        QVERIFY(QTest::qWaitForWindowActive(newer)); // the newest comes up in front
+        older->raise();
+        older->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(older));
+        MessageLog log;
+        QTest::keyClicks(older->Edit1, QStringLiteral("velmora"));
+        QTRY_VERIFY(!older);
+        QVERIFY(newer && newer->isVisible());
+        QCOMPARE(newer->Edit1->text(), QString());
+
+        // The newer one still checks on its own; closing it leaves a third.
+        QPointer<TForm3> third = openWindow();
+        QVERIFY(QTest::qWaitForWindowActive(third));
+        newer->raise();
+        newer->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(newer));
+        QTest::keyClicks(newer->Edit1, QStringLiteral("xxxxxxx"));
+        QCOMPARE(log.texts().last(), QStringLiteral("Senha Inválida!"));
+        QCOMPARE(newer->Edit1->text(), QString());
+        newer->close();
+        QTRY_VERIFY(!newer);
+        QVERIFY(third && third->isVisible());
+        QTest::keyClicks(third->Edit1, QStringLiteral("abc"));
+        QCOMPARE(third->Edit1->text(), QStringLiteral("abc"));
+        third->close();
+        QTRY_VERIFY(!third);
+
+        // Reopened, a window starts empty.
+        QPointer<TForm3> again = openWindow();
+        QCOMPARE(again->Edit1->text(), QString());
+        again->close();
+        QTRY_VERIFY(!again);
+    }
+
+    void hashKeepsNoPassword_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("default") << "velmora";
+        QTest::newRow("capitals") << "SEGREDO";
+        QTest::newRow("accented") << "maçã123";
+    }
+    void hashKeepsNoPassword()
+    {
+        QFETCH(QString, password);
+        const QByteArray hash = PasswordCheck::hash(password);
+        const QByteArray again = PasswordCheck::hash(password);
+        QVERIFY(hash.startsWith("$argon2id$"));
+        QVERIFY(hash != again); // salted
+        for (const QByteArray &form : {password.toUtf8(), PasswordCheck::asciiUpper(password),
+                                       password.toLower().toUtf8()}) {
+            QVERIFY(hash != form);
+            QVERIFY(!hash.contains(form));
+        }
+        QVERIFY(PasswordCheck(hash).matches(password));
+        QVERIFY(PasswordCheck(again).matches(password.toLower()));
+
+        Settings::setPasswordHash(hash);
+        QFile settings(QSettings().fileName());
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        const QByteArray text = settings.readAll();
+        QVERIFY(text.contains(hash));
+        QVERIFY(!text.contains(password.toUtf8()));
+        QVERIFY(!text.contains(PasswordCheck::asciiUpper(password)));
+    }
+
+    void onlySevenCharactersCanBeSet_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("six") << "abcdef";
+        QTest::newRow("eight") << "abcdefgh";
+        QTest::newRow("empty") << "";
+    }
+    void onlySevenCharactersCanBeSet()
+    {
+        QFETCH(QString, password);
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, PasswordCheck::hash(password));
+    }
+
+    void screenshot()
+    {
+        const QByteArray folder = qgetenv("VELMORATH_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            QSKIP("VELMORATH_SCREENSHOT_DIR is not set");
+        QPointer<TForm3> form = openWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QTest::keyClicks(form->Edit1, QStringLiteral("vel"));
+        QTest::qWait(300);
+        QVERIFY(form->grab().save(
+            QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("password-window.png"))));
+        form->close();
+    }
+};
+
+VELMORATH_TEST_MAIN(TestPassword)
+#include "tst_password.moc"

@@ -1,0 +1,229 @@
+// The HKEY_CURRENT_USER stand-in and the wallpaper setter writing into it.
+#include "TestSupport.h"
+
+#include "WallpaperSetter.h"
+#include "platform/posix/PosixRegistry.h"
+#include "platform/posix/RegistryFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace velmorath;
+using platform::posix::PosixRegistry;
+using platform::posix::RegistryFile;
+
+namespace {
+
+const QString Desktop = QStringLiteral("Control Panel\\Desktop");
+
+class CountingDesktop : public platform::Desktop {
+public:
+    int applied = 0;
+    void applyWallpaperSettings() override { ++applied; }
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+RegistryFile stored(const QString &path)
+{
+    RegistryFile store;
+    store.load(path);
+    return store;
+}
+
+// Limits the size of files this process may write, so that a write fails
+// for real (also for root, who passes every permission check).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit old_{};
+    void (*previous_)(int) = nullptr;
+};
+
+} // namespace
+
+class TestRegistry : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir dir_;
+    QString file_;
+
+private slots:
+    void init()
+    {
+        QVERIFY(dir_.isValid());
+        file_ = dir_.filePath(QStringLiteral("HKEY_CURRENT_USER.reg"));
+        QFile::remove(file_);
+    }
+
+    void storesBothAsStrings_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("tile");
+        QTest::addColumn<QString>("tileText");
+        QTest::newRow("untiled") << QStringLiteral("C:\\windows\\nuvens.bmp") << false << "0";
+        QTest::newRow("tiled") << QStringLiteral("C:\\windows\\nuvens.bmp") << true << "1";
+        QTest::newRow("kept byte for byte")
+            << QStringLiteral("c:\\Minhas Imagens\\ Fundo \"azul\".BMP ") << false << "0";
+        QTest::newRow("relative, not made absolute") << QStringLiteral("nuvens.bmp") << true << "1";
+    }
+    void storesBothAsStrings()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, tile);
+        QFETCH(QString, tileText);
+        PosixRegistry registry(file_);
+        CountingDesktop desktop;
+        setWallpaper(registry, desktop, path.toStdString(), tile);
+
+        const RegistryFile store = stored(file_);
+        QCOMPARE(store.string(Desktop, QStringLiteral("Wallpaper")), path);
+        QCOMPARE(store.string(Desktop, QStringLiteral("TileWallpaper")), tileText);
+        QCOMPARE(store.type(Desktop, QStringLiteral("TileWallpaper")), RegistryFile::Type::String);
+        QCOMPARE(store.type(Desktop, QStringLiteral("Wallpaper")), RegistryFile::Type::String);
+        QVERIFY(readAll(file_).contains(QByteArray("\"TileWallpaper\"=\"") + tileText.toLatin1() +
+                                        '"'));
+        QCOMPARE(desktop.applied, 1);
+    }
+
+    void keepsOtherValuesAndOverwritesIgnoringCase()
+    {
+        const QByteArray before = "REGEDIT4\n\n"
+                                  "[control panel\\desktop]\n"
+                                  "\"wallpaper\"=\"C:\\\\old.bmp\"\n"
+                                  "\"WallpaperStyle\"=\"2\"\n"
+                                  "\"ScreenSaveActive\"=dword:00000001\n"
+                                  "\"Pattern\"=hex:01,02,\\\n  03,04\n"
+                                  "; a note of the user\n\n"
+                                  "[Software\\Other]\n"
+                                  "@=\"default value\"\n";
+        writeAll(file_, before);
+        PosixRegistry registry(file_);
+        CountingDesktop desktop;
+        setWallpaper(registry, desktop, "C:\\windows\\nuvens.bmp", false);
+        setWallpaper(registry, desktop, "C:\\outro.bmp", true);
+
+        const QByteArray after = readAll(file_);
+        QCOMPARE(after.count("[control panel\\desktop]"), 1);
+        QVERIFY2(!after.contains("[Control Panel\\Desktop]"), after);
+        QCOMPARE(after.count("\"wallpaper\"="), 1); // overwritten, not added
+        QVERIFY(!after.contains("\"Wallpaper\"="));
+        QVERIFY(after.contains("\"wallpaper\"=\"C:\\\\outro.bmp\""));
+        QVERIFY(after.contains("\"TileWallpaper\"=\"1\""));
+        for (const char *kept : {"\"WallpaperStyle\"=\"2\"", "\"ScreenSaveActive\"=dword:00000001",
+                                 "\"Pattern\"=hex:01,02,\\\n  03,04", "; a note of the user",
+                                 "[Software\\Other]", "@=\"default value\""})
+            QVERIFY2(after.contains(kept), kept);
+        QCOMPARE(stored(file_).type(Desktop, QStringLiteral("ScreenSaveActive")),
+                 RegistryFile::Type::Other);
+        QCOMPARE(desktop.applied, 2);
+    }
+
+    void sameArgumentsWriteAgain()
+    {
+        PosixRegistry registry(file_);
+        CountingDesktop desktop;
+        setWallpaper(registry, desktop, "C:\\a.bmp", false);
+        const QByteArray first = readAll(file_);
+        setWallpaper(registry, desktop, "C:\\a.bmp", false);
+        QCOMPARE(readAll(file_), first);
+        QCOMPARE(desktop.applied, 2);
+    }
+
+    void keyThatCannotBeCreated()
+    {
+        // A regular file where the settings folder should be.
+        writeAll(dir_.filePath(QStringLiteral("blocker")), "x");
+        PosixRegistry registry(dir_.filePath(QStringLiteral("blocker/HKEY_CURRENT_USER.reg")));
+        CountingDesktop desktop;
+        try {
+            setWallpaper(registry, desktop, "C:\\windows\\nuvens.bmp", false);
+            QFAIL("no error raised");
+        } catch (const platform::RegistryError &error) {
+            QCOMPARE(QString::fromStdString(error.what()), QStringLiteral("Falha ao criar chave "));
+        }
+        QCOMPARE(desktop.applied, 0);
+    }
+
+    void valueThatCannotBeWritten()
+    {
+        // The key exists; the file may not grow, so storing a value fails.
+        const QByteArray before = "REGEDIT4\n\n[Control Panel\\Desktop]\n\"Other\"=\"kept\"\n";
+        writeAll(file_, before);
+        PosixRegistry registry(file_);
+        CountingDesktop desktop;
+        QString message;
+        {
+            FileSizeLimit limit(rlim_t(before.size()) + 8);
+            try {
+                setWallpaper(registry, desktop, "C:\\windows\\a rather long wallpaper name.bmp",
+                             false);
+            } catch (const platform::RegistryError &error) {
+                message = QString::fromStdString(error.what());
+            }
+        }
+        QCOMPARE(message, QStringLiteral("Falha ao fixar dados para 'Wallpaper'"));
+        QCOMPARE(readAll(file_), before); // never left half written
+        QCOMPARE(desktop.applied, 0);     // and the remaining steps skipped
+        const QStringList leftovers =
+            QDir(dir_.path()).entryList({QStringLiteral("HKEY_CURRENT_USER*")}, QDir::Files);
+        QCOMPARE(leftovers, QStringList{QStringLiteral("HKEY_CURRENT_USER.reg")});
+    }
+
+    void unreadableStoreIsNotReplaced()
+    {
+        QVERIFY(QDir(dir_.path()).mkdir(QStringLiteral("HKEY_CURRENT_USER.reg")));
+        PosixRegistry registry(file_);
+        CountingDesktop desktop;
+        QVERIFY_THROWS_EXCEPTION(platform::RegistryError,
+                                 setWallpaper(registry, desktop, "C:\\x.bmp", false));
+        QVERIFY(QFileInfo(file_).isDir());
+        QCOMPARE(desktop.applied, 0);
+    }
+
+    void quoting_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << QStringLiteral("nuvens");
+        QTest::newRow("backslashes") << QStringLiteral("C:\\windows\\");
+        QTest::newRow("quotes") << QStringLiteral("a \"b\" c");
+        QTest::newRow("accents") << QStringLiteral("Imagens/céu.bmp");
+        QTest::newRow("empty") << QString();
+    }
+    void quoting()
+    {
+        QFETCH(QString, text);
+        QCOMPARE(RegistryFile::unquote(RegistryFile::quote(text)), text);
+    }
+};
+
+VELMORATH_TEST_MAIN(TestRegistry)
+#include "tst_registry.moc"
