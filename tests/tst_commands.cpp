@@ -36,6 +36,10 @@ private slots:
     void cleanup()
     {
         test::cancelModalAnswers();
+        // Windows the commands opened (the About window) go with the test.
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window != form.get() && window->isVisible())
+                window->close();
         form.reset();
     }
 
@@ -108,6 +112,8 @@ private slots:
             spies.push_back(std::make_unique<QSignalSpy>(action, &QAction::triggered));
         form->RichE->setFocus();
         const QString before = form->RichE->toPlainText();
+        // Some of these commands open dialogs: close any.
+        test::whenModalOpens([](QWidget *modal) { modal->close(); }, 2000);
         QTest::keyClick(form->RichE, key.key(), key.keyboardModifiers());
         for (size_t i = 0; i < all.size(); ++i) {
             const bool expected = all[qsizetype(i)]->objectName() == item;
@@ -121,6 +127,7 @@ private slots:
     {
         QSignalSpy save(form->Salvar1, &QAction::triggered);
         QSignalSpy underline(form->Sublinhado1, &QAction::triggered);
+        test::whenModalOpens([](QWidget *modal) { modal->close(); }, 2000);
         QTest::keyClick(form->RichE, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(save.count(), 1);
         QCOMPARE(underline.count(), 0);
