@@ -1,5 +1,6 @@
 #include "Autor.h"
 
+#include "Accessibility.h"
 #include "ErrorBox.h"
 #include "GifAnimator.h"
 #include "HintTracker.h"
@@ -39,6 +40,9 @@ QLabel *addLabel(QWidget *parent, const QString &name, const QString &text, cons
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
+    // The window's button-face background would otherwise make the labels
+    // draw in the button-text colour.
+    label->setForegroundRole(QPalette::WindowText);
     label->adjustSize();
     label->setGeometry(QRect(at, QSize(label->width(), 20)));
     return label;
@@ -85,6 +89,7 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWind
 
     SecondaryWindow::centreOnDesktop(this);
     SecondaryWindow::ownByApplication(this);
+    nameControlsForScreenReaders(this);
 }
 
 bool TForm2::event(QEvent *event)

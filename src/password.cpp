@@ -1,5 +1,6 @@
 #include "password.h"
 
+#include "Accessibility.h"
 #include "ErrorBox.h"
 #include "GifAnimator.h"
 #include "PasswordCheck.h"
@@ -112,6 +113,7 @@ TForm3::TForm3(QWidget *parent)
 
     SecondaryWindow::centreOnDesktop(this);
     SecondaryWindow::ownByApplication(this);
+    nameControlsForScreenReaders(this);
     show();
 }
 

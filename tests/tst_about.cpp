@@ -143,7 +143,10 @@ private slots:
         QCOMPARE(form->Label1->text(), Settings::DefaultAuthorEmail);
         QVERIFY(form->Label1->text().endsWith(QStringLiteral("@example.com")));
         QVERIFY(form->Label1->font().underline());
-        QCOMPARE(form->Label1->palette().color(QPalette::WindowText), QColor(Qt::blue));
+        // The colour the label is drawn in, not just the one it holds.
+        auto drawn = [](QWidget *label) { return label->palette().color(label->foregroundRole()); };
+        QCOMPARE(drawn(form->Label1), QColor(Qt::blue));
+        QCOMPARE(drawn(form->Label2), QColor(Qt::white));
         QCOMPARE(form->Label1->cursor().shape(), Qt::PointingHandCursor);
         if (form->RxGIFAnimator2->frameCount() > 0) {
             QCOMPARE(form->RxGIFAnimator2->currentFrame(), 0);
