@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace velmorath {
+
+// Reading and writing whole document files (format: DocumentCodec). Failures
+// are raised as CommandError with the text the user reads.
+namespace DocumentFile {
+
+// The whole file as text, or an error; nothing is returned half-read.
+QString read(const QString &fileName);
+
+// Writes the text beside the old file and replaces it only once the new one
+// is complete, keeping its permissions. Text that the format cannot hold is
+// refused before anything is written.
+void write(const QString &fileName, const QString &text);
+
+} // namespace DocumentFile
+
+} // namespace velmorath
