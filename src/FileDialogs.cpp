@@ -1,6 +1,8 @@
 #include "FileDialogs.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace velmorath {
@@ -38,9 +40,10 @@ FileDialog::FileDialog(QWidget *parent, const QString &objectName, const QString
     setDefaultSuffix(QStringLiteral("txt"));
     setSizeGripEnabled(true);
     if (mode == AcceptSave) {
-        // Only existing files; replaced without a question; a link is
-        // returned as itself.
-        setFileMode(ExistingFile);
+        // Any typed name reaches accept(), which refuses all but existing,
+        // writable files with a warning; the chosen file is replaced without
+        // a question, and a link is returned as itself.
+        setFileMode(AnyFile);
         setOption(DontConfirmOverwrite);
         setOption(DontResolveSymlinks);
     } else {
@@ -76,15 +79,22 @@ void FileDialog::offerRemembered()
     const QFileInfo remembered(fileName_);
     const bool hasFolder = !fileName_.isEmpty() && fileName_.contains(QLatin1Char('/'));
     setDirectory(hasFolder ? remembered.absolutePath() : initialFolder());
-    selectFile(remembered.fileName());
+    if (fileName_.isEmpty()) {
+        // selectFile ignores an empty name and would keep a cancelled entry.
+        if (auto *name = findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name->clear();
+    } else {
+        selectFile(remembered.fileName());
+    }
     const int index = filterIndex_ >= 1 && filterIndex_ <= filters_.size() ? filterIndex_ : 1;
     selectNameFilter(nameFilters().value(index - 1));
 }
 
 int FileDialog::currentFilterIndex() const
 {
-    const int index = int(nameFilters().indexOf(selectedNameFilter()));
-    return index >= 0 ? index + 1 : filterIndex_;
+    // The list shows trimmed descriptions; its row is the entry.
+    const auto *types = findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    return types && types->currentIndex() >= 0 ? types->currentIndex() + 1 : filterIndex_;
 }
 
 QString FileDialog::refusalForSave(const QString &fileName)
