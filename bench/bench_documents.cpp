@@ -49,8 +49,8 @@ qint64 statusKb(const char *field)
 // 100-character lines of Portuguese words with accents, CR LF after each.
 void generate(const QString &path, qint64 size)
 {
-    static const char *words[] = {"ação", "coração", "é", "pão", "avô", "criança", "último",
-                                  "órgão", "céu", "maçã", "você", "três", "além", "fóssil"};
+    static const char *words[] = {"ação",  "coração", "é",    "pão",  "avô",  "criança", "último",
+                                  "órgão", "céu",     "maçã", "você", "três", "além",    "fóssil"};
     QByteArray file;
     file.reserve(size + 128);
     QByteArray line;
@@ -254,9 +254,9 @@ int parent()
             oursPeak << ours.value("peak_mb");
             barePeak << bare.value("peak_mb");
         }
-        std::printf("%6lld MB %12.1f %12.1f %7.2f %14.1f %14.1f %7.2f\n", size / MB,
-                    median(oursMs), median(bareMs), median(oursMs) / median(bareMs),
-                    median(oursPeak), median(barePeak), median(oursPeak) / median(barePeak));
+        std::printf("%6lld MB %12.1f %12.1f %7.2f %14.1f %14.1f %7.2f\n", size / MB, median(oursMs),
+                    median(bareMs), median(oursMs) / median(bareMs), median(oursPeak),
+                    median(barePeak), median(oursPeak) / median(barePeak));
         std::fflush(stdout);
     }
 

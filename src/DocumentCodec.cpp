@@ -3,6 +3,10 @@
 #include <QList>
 #include <array>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace velmorath {
 
 namespace {
@@ -25,6 +29,21 @@ constexpr std::array<char16_t, 256> DecodeTable = makeDecodeTable();
 
 constexpr char16_t Lf = u'\n';
 constexpr char16_t Cr = u'\r';
+
+// A large buffer written once from start to end costs a fraction of the page
+// faults in huge pages; without them the faults dominate decoding and
+// encoding of a big document.
+void preferHugePages([[maybe_unused]] void *buffer, [[maybe_unused]] qsizetype size)
+{
+#ifdef __linux__
+    constexpr quintptr HugePage = 2 * 1024 * 1024;
+    const auto start = reinterpret_cast<quintptr>(buffer);
+    const quintptr first = (start + HugePage - 1) & ~(HugePage - 1);
+    const quintptr end = (start + quintptr(size)) & ~(HugePage - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
+#endif
+}
 
 bool isLineEnd(char16_t c)
 {
@@ -52,6 +71,7 @@ int DocumentCodec::byteOf(char32_t codePoint)
 DocumentCodec::Decoder::Decoder(qsizetype expectedBytes)
 {
     text_.reserve(expectedBytes);
+    preferHugePages(text_.data(), text_.capacity() * qsizetype(sizeof(char16_t)));
 }
 
 void DocumentCodec::Decoder::feed(const char *bytes, qsizetype size)
@@ -60,21 +80,26 @@ void DocumentCodec::Decoder::feed(const char *bytes, qsizetype size)
     text_.resize(start + size);
     char16_t *out = reinterpret_cast<char16_t *>(text_.data()) + start;
     char16_t *const begin = out;
+    bool afterCr = afterCr_;
     for (qsizetype i = 0; i < size; ++i) {
         const unsigned char byte = static_cast<unsigned char>(bytes[i]);
-        if (byte == '\n') {
+        if (byte > '\r') {
+            *out++ = DecodeTable[byte];
+            afterCr = false;
+        } else if (byte == '\n') {
             // The LF of a CR LF pair: the CR already ended the line.
-            if (!afterCr_)
+            if (!afterCr)
                 *out++ = Lf;
-            afterCr_ = false;
+            afterCr = false;
         } else if (byte == '\r') {
             *out++ = Lf;
-            afterCr_ = true;
+            afterCr = true;
         } else {
             *out++ = DecodeTable[byte];
-            afterCr_ = false;
+            afterCr = false;
         }
     }
+    afterCr_ = afterCr;
     text_.resize(start + (out - begin));
 }
 
@@ -99,6 +124,8 @@ std::optional<DocumentCodec::Unrepresentable> DocumentCodec::encode(const QStrin
     qsizetype lineEnds = 0;
     for (qsizetype i = 0; i < size; ++i)
         lineEnds += isLineEnd(chars[i]);
+    out.reserve(size + lineEnds);
+    preferHugePages(out.data(), out.capacity());
     out.resize(size + lineEnds);
     char *bytes = out.data();
 
@@ -122,7 +149,8 @@ std::optional<DocumentCodec::Unrepresentable> DocumentCodec::encode(const QStrin
             codePoint = QChar::surrogateToUcs4(c, chars[i + 1]);
         const int byte = byteOf(codePoint);
         if (byte < 0) {
-            const qsizetype column = QStringView(chars + lineStart, i - lineStart).toUcs4().size() + 1;
+            const qsizetype column =
+                QStringView(chars + lineStart, i - lineStart).toUcs4().size() + 1;
             out.clear();
             return Unrepresentable{codePoint, line, column};
         }

@@ -53,9 +53,9 @@ FileDialog::FileDialog(QWidget *parent, const QString &objectName, const QString
 
     QStringList nameFilters;
     for (const Filter &filter : filters_)
-        nameFilters << filter.description + QStringLiteral(" (")
-                           + QString(filter.patterns).replace(QLatin1Char(';'), QLatin1Char(' '))
-                           + QLatin1Char(')');
+        nameFilters << filter.description + QStringLiteral(" (") +
+                           QString(filter.patterns).replace(QLatin1Char(';'), QLatin1Char(' ')) +
+                           QLatin1Char(')');
     setNameFilters(nameFilters);
 }
 
@@ -130,25 +130,25 @@ void FileDialog::accept()
 
 FileDialog *createOpenDialog(QWidget *parent)
 {
-    return new FileDialog(parent, QStringLiteral("Abrir"), QStringLiteral("Abrir"),
-                          QFileDialog::AcceptOpen,
-                          {{utf8("Arquivos de texto (*.txt):"), QStringLiteral("*.txt")},
-                           {utf8("Documentos (*.Doc):"), QStringLiteral("*.Doc")},
-                           {utf8("Rich Text (*.Rft):"), QStringLiteral("*.Rft")},
-                           {utf8("Arquivos HTML (*.HTML):"), QStringLiteral("*.html")},
-                           {utf8("Todos os formatos: "), QStringLiteral("*.txt;*.doc;*.rft;*.html")},
-                           {utf8("Todas: (*.*)"), QStringLiteral("*.*")}});
+    return new FileDialog(
+        parent, QStringLiteral("Abrir"), QStringLiteral("Abrir"), QFileDialog::AcceptOpen,
+        {{utf8("Arquivos de texto (*.txt):"), QStringLiteral("*.txt")},
+         {utf8("Documentos (*.Doc):"), QStringLiteral("*.Doc")},
+         {utf8("Rich Text (*.Rft):"), QStringLiteral("*.Rft")},
+         {utf8("Arquivos HTML (*.HTML):"), QStringLiteral("*.html")},
+         {utf8("Todos os formatos: "), QStringLiteral("*.txt;*.doc;*.rft;*.html")},
+         {utf8("Todas: (*.*)"), QStringLiteral("*.*")}});
 }
 
 FileDialog *createSaveDialog(QWidget *parent)
 {
-    return new FileDialog(parent, QStringLiteral("Salvar"), QStringLiteral("Salvar"),
-                          QFileDialog::AcceptSave,
-                          {{utf8("Arquivos de Texto (*.txt):"), QStringLiteral("*.txt")},
-                           {utf8("Documentos (*.Doc):"), QStringLiteral("*.Doc")},
-                           {utf8("Rich Text (*.Rtf):"), QStringLiteral("*.Rtf")},
-                           {utf8("Arquivos html:"), QStringLiteral("*.Html")},
-                           {utf8("Todos os Formatos:"), QStringLiteral("*.txt;*.doc;*.Rft;*.html")}});
+    return new FileDialog(
+        parent, QStringLiteral("Salvar"), QStringLiteral("Salvar"), QFileDialog::AcceptSave,
+        {{utf8("Arquivos de Texto (*.txt):"), QStringLiteral("*.txt")},
+         {utf8("Documentos (*.Doc):"), QStringLiteral("*.Doc")},
+         {utf8("Rich Text (*.Rtf):"), QStringLiteral("*.Rtf")},
+         {utf8("Arquivos html:"), QStringLiteral("*.Html")},
+         {utf8("Todos os Formatos:"), QStringLiteral("*.txt;*.doc;*.Rft;*.html")}});
 }
 
 } // namespace velmorath

@@ -16,8 +16,8 @@ public:
         QString patterns; // separated by ";"
     };
 
-    FileDialog(QWidget *parent, const QString &objectName, const QString &title,
-               AcceptMode mode, const QList<Filter> &filters);
+    FileDialog(QWidget *parent, const QString &objectName, const QString &title, AcceptMode mode,
+               const QList<Filter> &filters);
 
     // Shows the dialog modally; true when the user confirmed a name.
     bool execute();

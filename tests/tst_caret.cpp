@@ -210,8 +210,8 @@ void TestCaret::indexAgreesWithFullWalk()
             form.RichE->insertPlainText(QStringLiteral("x"));
             break;
         case 1:
-            form.RichE->insertPlainText(QStringLiteral("\n") + words(int(random.bounded(0, 12)))
-                                        + QStringLiteral("\n"));
+            form.RichE->insertPlainText(QStringLiteral("\n") + words(int(random.bounded(0, 12))) +
+                                        QStringLiteral("\n"));
             break;
         case 2:
             form.RichE->textCursor().removeSelectedText();

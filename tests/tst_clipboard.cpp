@@ -126,7 +126,9 @@ void TestClipboard::transitions()
     for (int i = 0; i < steps.size(); ++i) {
         apply(steps[i]);
         if (editFlags(*fx.form) != stateNamed(states[i]))
-            QFAIL(qPrintable(QStringLiteral("after step %1 (%2): %3").arg(i + 1).arg(steps[i])
+            QFAIL(qPrintable(QStringLiteral("after step %1 (%2): %3")
+                                 .arg(i + 1)
+                                 .arg(steps[i])
                                  .arg(QString::fromLatin1(toString(editFlags(*fx.form))))));
     }
 }

@@ -43,8 +43,8 @@ void TestCodec::lineEnds_data()
     QTest::newRow("CR LF") << QByteArray("a\r\nb") << QString("a\nb") << QByteArray("a\r\nb");
     QTest::newRow("lone LF") << QByteArray("a\nb") << QString("a\nb") << QByteArray("a\r\nb");
     QTest::newRow("lone CR") << QByteArray("a\rb") << QString("a\nb") << QByteArray("a\r\nb");
-    QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb") << QString("a\n\nb")
-                                       << QByteArray("a\r\n\r\nb");
+    QTest::newRow("LF CR is two ends")
+        << QByteArray("a\n\rb") << QString("a\n\nb") << QByteArray("a\r\n\r\nb");
     QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb") << QString("a\n\nb")
                               << QByteArray("a\r\n\r\nb");
     QTest::newRow("final CR LF") << QByteArray("a\r\n") << QString("a\n") << QByteArray("a\r\n");
@@ -102,15 +102,14 @@ void TestCodec::unrepresentableCharacterIsLocated_data()
     QTest::addColumn<uint>("character");
     QTest::addColumn<int>("line");
     QTest::addColumn<int>("column");
-    QTest::newRow("emoji after accents") << QString::fromUtf8("ação\nolá 😀 fim") << 0x1F600u
-                                         << 2 << 5;
+    QTest::newRow("emoji after accents")
+        << QString::fromUtf8("ação\nolá 😀 fim") << 0x1F600u << 2 << 5;
     QTest::newRow("Chinese first") << QString::fromUtf8("中文") << 0x4E2Du << 1 << 1;
     QTest::newRow("after an emoji pair")
         << QString::fromUtf8("\xF0\x9F\x98\x80") << 0x1F600u << 1 << 1;
     QTest::newRow("C1 control not in the page") << QString(QChar(0x80)) << 0x80u << 1 << 1;
-    QTest::newRow("third paragraph") << QString::fromUtf8("a") + QChar(0x2029) + "b\nxyz"
-                                            + QChar(0x3A9)
-                                     << 0x3A9u << 3 << 4;
+    QTest::newRow("third paragraph")
+        << QString::fromUtf8("a") + QChar(0x2029) + "b\nxyz" + QChar(0x3A9) << 0x3A9u << 3 << 4;
 }
 
 void TestCodec::unrepresentableCharacterIsLocated()

@@ -16,17 +16,14 @@ using namespace velmorath::test;
 
 namespace {
 
-const QStringList OpenTypes = {QString::fromUtf8("Arquivos de texto (*.txt):"),
-                               QString::fromUtf8("Documentos (*.Doc):"),
-                               QString::fromUtf8("Rich Text (*.Rft):"),
-                               QString::fromUtf8("Arquivos HTML (*.HTML):"),
-                               QString::fromUtf8("Todos os formatos:"),
-                               QString::fromUtf8("Todas: (*.*)")};
-const QStringList SaveTypes = {QString::fromUtf8("Arquivos de Texto (*.txt):"),
-                               QString::fromUtf8("Documentos (*.Doc):"),
-                               QString::fromUtf8("Rich Text (*.Rtf):"),
-                               QString::fromUtf8("Arquivos html:"),
-                               QString::fromUtf8("Todos os Formatos:")};
+const QStringList OpenTypes = {
+    QString::fromUtf8("Arquivos de texto (*.txt):"), QString::fromUtf8("Documentos (*.Doc):"),
+    QString::fromUtf8("Rich Text (*.Rft):"),         QString::fromUtf8("Arquivos HTML (*.HTML):"),
+    QString::fromUtf8("Todos os formatos:"),         QString::fromUtf8("Todas: (*.*)")};
+const QStringList SaveTypes = {
+    QString::fromUtf8("Arquivos de Texto (*.txt):"), QString::fromUtf8("Documentos (*.Doc):"),
+    QString::fromUtf8("Rich Text (*.Rtf):"), QString::fromUtf8("Arquivos html:"),
+    QString::fromUtf8("Todos os Formatos:")};
 
 QString run(const QString &program, const QStringList &arguments)
 {
@@ -171,10 +168,14 @@ void TestDocuments::saveDialogRefusesNames_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("prepare");
-    QTest::newRow("new file") << "novo.txt" << "";
-    QTest::newRow("missing folder") << "nada/novo.txt" << "";
-    QTest::newRow("read-only file") << "somente.txt" << "read-only file";
-    QTest::newRow("write-protected folder") << "fechada/texto.txt" << "read-only folder";
+    QTest::newRow("new file") << "novo.txt"
+                              << "";
+    QTest::newRow("missing folder") << "nada/novo.txt"
+                                    << "";
+    QTest::newRow("read-only file") << "somente.txt"
+                                    << "read-only file";
+    QTest::newRow("write-protected folder") << "fechada/texto.txt"
+                                            << "read-only folder";
 }
 
 void TestDocuments::saveDialogRefusesNames()
@@ -196,8 +197,8 @@ void TestDocuments::saveDialogRefusesNames()
 
     auto seen = answerFileDialog(path, Reply::Accept, 0, 3000);
     form.Salvar1->trigger();
-    QFile::setPermissions(QFileInfo(path).absolutePath(), QFile::ReadOwner | QFile::WriteOwner
-                                                              | QFile::ExeOwner);
+    QFile::setPermissions(QFileInfo(path).absolutePath(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(seen->stayedOpen);
     QVERIFY(seen->message->seen());
     QCOMPARE(seen->message->title(), QStringLiteral("Salvar"));
@@ -268,8 +269,8 @@ void TestDocuments::openThenSaveKeepsBytes_data()
     QTest::newRow("every byte") << all << all;
     QTest::newRow("lone LF") << QByteArray("um\ndois\n") << QByteArray("um\r\ndois\r\n");
     QTest::newRow("lone CR") << QByteArray("um\rdois") << QByteArray("um\r\ndois");
-    QTest::newRow("rich text markup")
-        << QByteArray("{\\rtf1\\ansi {\\b negrito}}\r\n") << QByteArray("{\\rtf1\\ansi {\\b negrito}}\r\n");
+    QTest::newRow("rich text markup") << QByteArray("{\\rtf1\\ansi {\\b negrito}}\r\n")
+                                      << QByteArray("{\\rtf1\\ansi {\\b negrito}}\r\n");
 }
 
 void TestDocuments::openThenSaveKeepsBytes()
@@ -439,7 +440,8 @@ void TestDocuments::printsWholeTextUnderOpenDialogName()
     QCOMPARE(pdfInfo(pdf, "Title"), source);
     QVERIFY2(pdfInfo(pdf, "Pages").toInt() >= 2, qPrintable(pdfInfo(pdf, "Pages")));
     const QString printed = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    QVERIFY2(printed.contains(QString::fromUtf8("linha número 1\n")), qPrintable(printed.left(200)));
+    QVERIFY2(printed.contains(QString::fromUtf8("linha número 1\n")),
+             qPrintable(printed.left(200)));
     QVERIFY(printed.contains(QString::fromUtf8("linha número 150")));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }

@@ -91,11 +91,9 @@ enum class Reply {
 // message box within that time after the accept button (a refusal of the
 // dialog or the command's error) is caught and closed. afterAccept runs once
 // the dialog has closed, before the command goes on.
-inline std::shared_ptr<FileDialogSeen> answerFileDialog(const QString &typed,
-                                                        Reply reply = Reply::Accept,
-                                                        int chooseFilter = 0,
-                                                        int catchMessageMs = 0,
-                                                        std::function<void()> afterAccept = {})
+inline std::shared_ptr<FileDialogSeen>
+answerFileDialog(const QString &typed, Reply reply = Reply::Accept, int chooseFilter = 0,
+                 int catchMessageMs = 0, std::function<void()> afterAccept = {})
 {
     auto seen = std::make_shared<FileDialogSeen>();
     whenModalOpens([=](QWidget *modal) {
@@ -170,8 +168,8 @@ inline EditFlags editFlags(const TForm1 &form)
 
 inline char *toString(const EditFlags &flags)
 {
-    return qstrdup(QByteArray("cut=") + (flags.cut ? "on" : "off") + " copy="
-                   + (flags.copy ? "on" : "off") + " paste=" + (flags.paste ? "on" : "off"));
+    return qstrdup(QByteArray("cut=") + (flags.cut ? "on" : "off") + " copy=" +
+                   (flags.copy ? "on" : "off") + " paste=" + (flags.paste ? "on" : "off"));
 }
 
 inline QString caretPanel(const TForm1 &form)
