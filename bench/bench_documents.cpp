@@ -272,13 +272,14 @@ int parent()
     QFile(target).open(QIODevice::WriteOnly);
     const auto save = runChild({QStringLiteral("--save"), large, target});
     std::printf("\nSave of 10 MB (median of 5):\n");
-    std::printf("  ours (encode, write beside, fsync, replace): %.1f ms\n", save.value("ours_ms"));
+    std::printf("  ours (encode paragraph by paragraph, write beside, fsync, replace): %.1f ms\n",
+                save.value("ours_ms"));
     std::printf("  plain QFile write of the same bytes:         %.1f ms   ratio %.2f\n",
                 save.value("plain_ms"), save.value("ours_ms") / save.value("plain_ms"));
     std::printf("  plain QFile write plus fsync:                %.1f ms   ratio %.2f\n",
                 save.value("plain_fsync_ms"), save.value("ours_ms") / save.value("plain_fsync_ms"));
-    std::printf("  of ours: text out of the document %.1f ms, encoding %.1f ms, encoding and "
-                "safe write %.1f ms\n",
+    std::printf("  for comparison: whole text out of the document (toRawText) %.1f ms, encoding "
+                "it %.1f ms, encoding and safe write %.1f ms\n",
                 save.value("raw_ms"), save.value("encode_ms"), save.value("encode_and_write_ms"));
     return 0;
 }

@@ -116,21 +116,25 @@ QString DocumentCodec::decode(const QByteArray &bytes)
     return decoder.finish();
 }
 
-std::optional<DocumentCodec::Unrepresentable> DocumentCodec::encode(const QString &text,
-                                                                    QByteArray &out)
+DocumentCodec::Encoder::Encoder(qsizetype expectedChars)
 {
-    const auto *chars = reinterpret_cast<const char16_t *>(text.constData());
-    const qsizetype size = text.size();
-    qsizetype lineEnds = 0;
-    for (qsizetype i = 0; i < size; ++i)
-        lineEnds += isLineEnd(chars[i]);
-    out.reserve(size + lineEnds);
-    preferHugePages(out.data(), out.capacity());
-    out.resize(size + lineEnds);
-    char *bytes = out.data();
+    // Room for the text and one CR per line of about a hundred characters;
+    // more is found when needed.
+    out_.reserve(expectedChars + expectedChars / 64 + 16);
+    preferHugePages(out_.data(), out_.capacity());
+}
 
-    qsizetype line = 1;
-    qsizetype lineStart = 0;
+bool DocumentCodec::Encoder::feed(QStringView piece)
+{
+    if (problem_)
+        return false;
+    const auto *chars = reinterpret_cast<const char16_t *>(piece.data());
+    const qsizetype size = piece.size();
+    // Each character gives at most two bytes (a line end).
+    out_.resize(written_ + 2 * size);
+    char *const begin = out_.data() + written_;
+    char *bytes = begin;
+    qsizetype lineStart = -unitsInLine_;
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t c = chars[i];
         if (c < 0x80 && c != Lf) {
@@ -140,7 +144,7 @@ std::optional<DocumentCodec::Unrepresentable> DocumentCodec::encode(const QStrin
         if (isLineEnd(c)) {
             *bytes++ = '\r';
             *bytes++ = '\n';
-            ++line;
+            ++line_;
             lineStart = i + 1;
             continue;
         }
@@ -149,14 +153,36 @@ std::optional<DocumentCodec::Unrepresentable> DocumentCodec::encode(const QStrin
             codePoint = QChar::surrogateToUcs4(c, chars[i + 1]);
         const int byte = byteOf(codePoint);
         if (byte < 0) {
-            const qsizetype column =
-                QStringView(chars + lineStart, i - lineStart).toUcs4().size() + 1;
-            out.clear();
-            return Unrepresentable{codePoint, line, column};
+            // Every character before it in its line was encodable, so none
+            // was a surrogate pair: units and characters agree.
+            problem_ = Unrepresentable{codePoint, line_, i - lineStart + 1};
+            return false;
         }
         *bytes++ = char(byte);
     }
-    return std::nullopt;
+    unitsInLine_ = size - lineStart;
+    written_ += bytes - begin;
+    return true;
+}
+
+bool DocumentCodec::Encoder::lineEnd()
+{
+    return feed(u"\n");
+}
+
+QByteArray DocumentCodec::Encoder::finish()
+{
+    out_.resize(problem_ ? 0 : written_);
+    return std::move(out_);
+}
+
+std::optional<DocumentCodec::Unrepresentable> DocumentCodec::encode(const QString &text,
+                                                                    QByteArray &out)
+{
+    Encoder encoder(text.size());
+    encoder.feed(text);
+    out = encoder.finish();
+    return encoder.problem();
 }
 
 } // namespace velmorath

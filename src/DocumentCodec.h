@@ -35,6 +35,27 @@ public:
         qsizetype column;
     };
 
+    // Encodes text given in pieces (lines or parts of lines), stopping at the
+    // first character that Windows-1252 cannot hold.
+    class Encoder {
+    public:
+        explicit Encoder(qsizetype expectedChars = 0);
+        // LF, U+2029 and U+2028 in a piece end a line. False once a character
+        // could not be encoded; later pieces are ignored.
+        bool feed(QStringView piece);
+        bool lineEnd();
+        const std::optional<Unrepresentable> &problem() const { return problem_; }
+        // The bytes, or nothing when a character could not be encoded.
+        QByteArray finish();
+
+    private:
+        QByteArray out_;
+        qsizetype written_ = 0;
+        qsizetype line_ = 1;
+        qsizetype unitsInLine_ = 0;
+        std::optional<Unrepresentable> problem_;
+    };
+
     // Encodes text whose lines are separated by LF, U+2029 or U+2028; writes
     // CR LF between lines and no line end after the last. Returns the first
     // unrepresentable character instead of guessing a replacement.

@@ -52,8 +52,14 @@ QString read(const QString &fileName)
 
 void write(const QString &fileName, const QString &text)
 {
-    QByteArray bytes;
-    if (const auto bad = DocumentCodec::encode(text, bytes)) {
+    DocumentCodec::Encoder encoder(text.size());
+    encoder.feed(text);
+    write(fileName, encoder);
+}
+
+void write(const QString &fileName, DocumentCodec::Encoder &encoder)
+{
+    if (const auto &bad = encoder.problem()) {
         throw CommandError(
             utf8("Não é possível salvar o arquivo %1: o caractere \"%2\" (U+%3) da linha %4, "
                  "coluna %5, não existe na página de código Windows-1252. Nada foi gravado.")
@@ -62,6 +68,7 @@ void write(const QString &fileName, const QString &text)
                 .arg(bad->line)
                 .arg(bad->column));
     }
+    const QByteArray bytes = encoder.finish();
     // A file nobody may write stays as it is, even for a user who could
     // replace it.
     const QFileInfo existing(fileName);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DocumentCodec.h"
+
 #include <QString>
 
 namespace velmorath {
@@ -15,6 +17,9 @@ QString read(const QString &fileName);
 // is complete, keeping its permissions. Text that the format cannot hold is
 // refused before anything is written.
 void write(const QString &fileName, const QString &text);
+
+// The same for a text already fed to an encoder.
+void write(const QString &fileName, DocumentCodec::Encoder &encoder);
 
 } // namespace DocumentFile
 

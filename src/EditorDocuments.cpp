@@ -100,7 +100,16 @@ void TForm1::loadDocument(const QString &fileName)
 void TForm1::saveDocument(const QString &fileName)
 {
     const BusyCursor busy;
-    DocumentFile::write(fileName, RichE->document()->toRawText());
+    // Paragraph by paragraph: no copy of the whole text is made on the way.
+    QTextDocument *document = RichE->document();
+    DocumentCodec::Encoder encoder(document->characterCount());
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block != document->begin())
+            encoder.lineEnd();
+        if (!encoder.feed(block.text()))
+            break;
+    }
+    DocumentFile::write(fileName, encoder);
 }
 
 void TForm1::printDocument(const QString &jobTitle)

@@ -16,6 +16,8 @@ private slots:
     void codePageTable();
     void unrepresentableCharacterIsLocated_data();
     void unrepresentableCharacterIsLocated();
+    void piecesEncodeLikeTheWhole_data();
+    void piecesEncodeLikeTheWhole();
 };
 
 void TestCodec::everyByteSurvivesRoundTrip()
@@ -124,6 +126,34 @@ void TestCodec::unrepresentableCharacterIsLocated()
     QCOMPARE(uint(bad->character), character);
     QCOMPARE(int(bad->line), line);
     QCOMPARE(int(bad->column), column);
+}
+
+void TestCodec::piecesEncodeLikeTheWhole_data()
+{
+    unrepresentableCharacterIsLocated_data();
+    QTest::newRow("all encodable") << QString::fromUtf8("ação\nolá\r\u2028fim €") << 0u << 0 << 0;
+}
+
+// A document is encoded paragraph by paragraph, or in any other pieces: the
+// bytes and the place of a refused character must not depend on the cut.
+void TestCodec::piecesEncodeLikeTheWhole()
+{
+    QFETCH(QString, text);
+    QByteArray whole;
+    const auto wholeProblem = DocumentCodec::encode(text, whole);
+    for (int cut = 1; cut <= text.size(); ++cut) {
+        DocumentCodec::Encoder encoder(2);
+        for (int at = 0; at < text.size(); at += cut)
+            encoder.feed(QStringView(text).mid(at, cut));
+        const QByteArray pieces = encoder.finish();
+        QCOMPARE(pieces, whole);
+        QCOMPARE(bool(encoder.problem()), bool(wholeProblem));
+        // A cut between the halves of a pair still names the same place.
+        if (wholeProblem) {
+            QCOMPARE(encoder.problem()->line, wholeProblem->line);
+            QCOMPARE(encoder.problem()->column, wholeProblem->column);
+        }
+    }
 }
 
 VELMORATH_TEST_MAIN(TestCodec)
