@@ -199,21 +199,26 @@ int saveCase(const QString &source, const QString &target)
         synced.close();
         plainSynced << timer.nsecsElapsed() / 1e6;
     }
-    {
-        // Where our time goes: taking the text out of the document, encoding
-        // it, and the safe write (beside, fsync, replace).
-        QElapsedTimer t;
-        t.start();
-        const QString raw = scene.form.RichE->document()->toRawText();
-        report("raw_ms", t.nsecsElapsed() / 1e6);
-        t.restart();
-        QByteArray encoded;
-        DocumentCodec::encode(raw, encoded);
-        report("encode_ms", t.nsecsElapsed() / 1e6);
-        t.restart();
-        DocumentFile::write(target, raw);
-        report("encode_and_write_ms", t.nsecsElapsed() / 1e6);
+    // Where our time goes: encoding the paragraphs, then the safe write
+    // (beside, fsync, replace).
+    QList<double> encoding, writing;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        QTextDocument *document = scene.form.RichE->document();
+        DocumentCodec::Encoder encoder(document->characterCount());
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            if (block != document->begin())
+                encoder.lineEnd();
+            encoder.feed(block.text());
+        }
+        encoding << timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        DocumentFile::write(target, encoder);
+        writing << timer.nsecsElapsed() / 1e6;
     }
+    report("encoding_ms", median(encoding));
+    report("safe_write_ms", median(writing));
     report("ours_ms", median(ours));
     report("plain_ms", median(plain));
     report("plain_fsync_ms", median(plainSynced));
@@ -278,9 +283,8 @@ int parent()
                 save.value("plain_ms"), save.value("ours_ms") / save.value("plain_ms"));
     std::printf("  plain QFile write plus fsync:                %.1f ms   ratio %.2f\n",
                 save.value("plain_fsync_ms"), save.value("ours_ms") / save.value("plain_fsync_ms"));
-    std::printf("  for comparison: whole text out of the document (toRawText) %.1f ms, encoding "
-                "it %.1f ms, encoding and safe write %.1f ms\n",
-                save.value("raw_ms"), save.value("encode_ms"), save.value("encode_and_write_ms"));
+    std::printf("  of ours: encoding the paragraphs %.1f ms, safe write of the bytes %.1f ms\n",
+                save.value("encoding_ms"), save.value("safe_write_ms"));
     return 0;
 }
 
