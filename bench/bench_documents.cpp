@@ -92,6 +92,11 @@ struct Scene {
         settle();
         bare.resize(form.RichE->size());
         bare.show();
+        // The first wait cursor of a process loads the cursor theme (about
+        // 4 ms here); that is no cost of opening a file, so neither case
+        // pays it inside its clock.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QApplication::restoreOverrideCursor();
         settle();
     }
     static void settle()
