@@ -69,7 +69,13 @@ bool FileDialog::execute()
     offerRemembered();
     if (exec() != QDialog::Accepted)
         return false;
-    fileName_ = QDir::toNativeSeparators(selectedFiles().value(0));
+    QString chosen = selectedFiles().value(0);
+    const QFileInfo info(chosen);
+    if (!testOption(DontResolveSymlinks) && info.isSymLink()) {
+        // A link chosen to be opened yields the file it points to.
+        chosen = info.exists() ? info.canonicalFilePath() : info.symLinkTarget();
+    }
+    fileName_ = QDir::toNativeSeparators(chosen);
     filterIndex_ = currentFilterIndex();
     return true;
 }

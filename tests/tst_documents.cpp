@@ -67,6 +67,7 @@ private slots:
     void saveFailingPartWayKeepsOldContent();
     void unrepresentableCharacterRefusesSave();
     void saveKeepsPermissions();
+    void linksAreFollowedByOpenNotBySaveDialog();
     void printsWholeTextUnderOpenDialogName();
     void cancelledPrintPrintsNothing();
     void newResetsLookButKeepsStyleAndDialogs();
@@ -406,6 +407,29 @@ void TestDocuments::saveKeepsPermissions()
     QCOMPARE(readBytes(path), QByteArray("novo"));
     // Owner, group and others; the "user" bits mirror whoever runs the test.
     QCOMPARE(QFile::permissions(path) & 0xF0FF, permissions & 0xF0FF);
+}
+
+// The open dialog yields the file a link points to; the save dialog returns
+// the link itself, and the save writes through it, leaving the link a link.
+void TestDocuments::linksAreFollowedByOpenNotBySaveDialog()
+{
+    TForm1 &form = *fx.form;
+    const QString target = fx.path("alvo.txt"), link = fx.path("atalho.txt");
+    writeBytes(target, "alvo");
+    QVERIFY(QFile::link(target, link));
+
+    answerFileDialog(link);
+    form.Abrir1->trigger();
+    QCOMPARE(form.Abrir->fileName(), target);
+    QCOMPARE(form.windowTitle(), titled(target));
+
+    form.RichE->setPlainText(QStringLiteral("novo"));
+    answerFileDialog(link);
+    form.Salvar1->trigger();
+    QCOMPARE(form.Salvar->fileName(), link);
+    QCOMPARE(form.windowTitle(), titled(link));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(readBytes(target), QByteArray("novo"));
 }
 
 void TestDocuments::printsWholeTextUnderOpenDialogName()
