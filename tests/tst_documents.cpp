@@ -70,6 +70,7 @@ private slots:
     void linksAreFollowedByOpenNotBySaveDialog();
     void printsWholeTextUnderOpenDialogName();
     void cancelledPrintPrintsNothing();
+    void printCarriesFontAndColours();
     void newResetsLookButKeepsStyleAndDialogs();
     void busyCursorOnlyWhileReading();
 };
@@ -487,6 +488,50 @@ void TestDocuments::cancelledPrintPrintsNothing()
     form.Imprimir1->trigger();
     QVERIFY(QFileInfo::exists(pdf));
     QCOMPARE(pdfInfo(pdf, "Title"), QString());
+}
+
+void TestDocuments::printCarriesFontAndColours()
+{
+    TForm1 &form = *fx.form;
+    const QString pdf = fx.path("cores.pdf");
+    QFont font(QStringLiteral("DejaVu Serif"));
+    font.setPointSize(14);
+    font.setBold(true);
+    form.RichE->setFont(font);
+    QPalette colours = form.RichE->palette();
+    colours.setColor(QPalette::Base, QColor(255, 255, 0));
+    colours.setColor(QPalette::Text, QColor(0, 0, 255));
+    form.RichE->setPalette(colours);
+    form.RichE->setPlainText(QString(8, QLatin1Char('M')));
+    form.RichE->selectAll();
+    form.RichE->setAlignment(Qt::AlignRight);
+
+    QPrinter *printer = form.imprimir->printer();
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(pdf);
+    whenModalOpens([](QWidget *modal) { static_cast<QDialog *>(modal)->done(QDialog::Accepted); });
+    form.Imprimir1->trigger();
+
+    QVERIFY2(run(QStringLiteral("pdffonts"), {pdf}).contains(QStringLiteral("DejaVuSerif-Bold")),
+             "the text area's font is printed");
+    const QString image = fx.path("page");
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"),
+         QStringLiteral("-singlefile"), pdf, image});
+    const QImage page(image + QStringLiteral(".png"));
+    QVERIFY(!page.isNull());
+    // Background inside the margins, and ink only on the right half.
+    QCOMPARE(page.pixelColor(page.width() / 2, page.height() / 2), QColor(255, 255, 0));
+    int blueLeft = 0, blueRight = 0;
+    for (int y = 0; y < page.height() / 4; ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.blue() > 150 && c.red() < 100 && c.green() < 100)
+                ++(x < page.width() / 2 ? blueLeft : blueRight);
+        }
+    }
+    QVERIFY2(blueRight > 0 && blueLeft < blueRight / 4,
+             qPrintable(QStringLiteral("blue left %1, right %2").arg(blueLeft).arg(blueRight)));
 }
 
 void TestDocuments::newResetsLookButKeepsStyleAndDialogs()
