@@ -9,6 +9,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QMenu;
+class QPrintDialog;
 class QToolButton;
 class QVBoxLayout;
 
@@ -71,6 +72,24 @@ public:
     QLabel *DH = nullptr;
 
     // ---- documents and clipboard ----------------------------------------
+    // The open, save and print dialogs; each remembers what was last accepted
+    // in it for as long as the window lives.
+    class FileDialog *Abrir = newOpenDialog();
+    class FileDialog *Salvar = newSaveDialog();
+    QPrintDialog *imprimir = newPrintDialog();
+
+    // The steps of the document commands, without their dialogs.
+    void loadDocument(const QString &fileName);
+    void saveDocument(const QString &fileName);
+    void printDocument(const QString &jobTitle);
+    void disableEditCommands();
+
+private:
+    FileDialog *newOpenDialog();
+    FileDialog *newSaveDialog();
+    QPrintDialog *newPrintDialog();
+
+public:
 
     // ---- formatting -----------------------------------------------------
     // The font dialog, remembering its own font and colour, and the colour

@@ -1,16 +1,202 @@
 // File and clipboard commands of the main window, and the caret indicator.
 #include "Editor.h"
 
+#include "DisplayLineIndex.h"
+#include "DocumentFile.h"
+#include "ErrorBox.h"
+#include "FileDialogs.h"
+#include "RichEdit.h"
+#include "StatusLine.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QToolButton>
+#include <memory>
+
 namespace velmorath {
 
-void TForm1::Novo1Click() {}
-void TForm1::Abrir1Click() {}
-void TForm1::Salvar1Click() {}
-void TForm1::SalvarTudo1Click() {}
-void TForm1::Imprimir1Click() {}
-void TForm1::Recortar1Click() {}
-void TForm1::Copiar1Click() {}
-void TForm1::Colar1Click() {}
-void TForm1::RichEChange() {}
+namespace {
+
+// The wait cursor while a file is read, written or printed; restored on every
+// way out, errors included.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+void setAreaColour(RichEdit *area, QPalette::ColorRole role, const QColor &colour)
+{
+    QPalette colours = area->palette();
+    colours.setColor(role, colour);
+    area->setPalette(colours);
+}
+
+// A copy of the text for the printer, carrying the colours that the screen
+// keeps in the text area's palette.
+std::unique_ptr<QTextDocument> printableCopy(const RichEdit *area)
+{
+    std::unique_ptr<QTextDocument> copy(area->document()->clone());
+    QTextCursor all(copy.get());
+    all.select(QTextCursor::Document);
+    if (!QTextCursor(copy->begin()).charFormat().hasProperty(QTextFormat::ForegroundBrush)) {
+        QTextCharFormat ink;
+        ink.setForeground(area->palette().color(QPalette::Text));
+        all.mergeCharFormat(ink);
+    }
+    QTextFrameFormat page = copy->rootFrame()->frameFormat();
+    page.setBackground(area->palette().color(QPalette::Base));
+    copy->rootFrame()->setFrameFormat(page);
+    return copy;
+}
+
+} // namespace
+
+FileDialog *TForm1::newOpenDialog()
+{
+    return createOpenDialog(this);
+}
+
+FileDialog *TForm1::newSaveDialog()
+{
+    return createSaveDialog(this);
+}
+
+QPrintDialog *TForm1::newPrintDialog()
+{
+    // The dialog owns its printer. It offers the printer and its properties
+    // only: no page range, no selection, no printing to a file.
+    auto *dialog = new QPrintDialog(this);
+    dialog->setObjectName(QStringLiteral("imprimir"));
+    dialog->setOptions(QAbstractPrintDialog::PrintDialogOptions());
+    return dialog;
+}
+
+void TForm1::disableEditCommands()
+{
+    for (QAction *item : {Recortar1, Copiar1, Colar1})
+        item->setEnabled(false);
+    for (QToolButton *button : {ToolButton6, ToolButton7, ToolButton9})
+        button->setEnabled(false);
+}
+
+void TForm1::loadDocument(const QString &fileName)
+{
+    const BusyCursor busy;
+    // Read whole before the text area is touched: a failed read changes
+    // nothing on screen.
+    QString text = DocumentFile::read(fileName);
+    RichE->setPlainText(text);
+}
+
+void TForm1::saveDocument(const QString &fileName)
+{
+    const BusyCursor busy;
+    // Paragraph by paragraph: no copy of the whole text is made on the way.
+    QTextDocument *document = RichE->document();
+    DocumentCodec::Encoder encoder(document->characterCount());
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block != document->begin())
+            encoder.lineEnd();
+        if (!encoder.feed(block.text()))
+            break;
+    }
+    DocumentFile::write(fileName, encoder);
+}
+
+void TForm1::printDocument(const QString &jobTitle)
+{
+    const BusyCursor busy;
+    QPrinter *printer = imprimir->printer();
+    if (!printer->isValid())
+        throw CommandError(QString::fromUtf8("A impressora selecionada não é válida"));
+    printer->setDocName(jobTitle);
+    printableCopy(RichE)->print(printer);
+    if (printer->printerState() == QPrinter::Error)
+        throw CommandError(QString::fromUtf8("Erro ao imprimir %1").arg(jobTitle));
+}
+
+void TForm1::Novo1Click()
+{
+    RichE->clear();
+    disableEditCommands();
+    setWindowTitle(AppTitle + QStringLiteral(" - Sem nome"));
+    setAreaColour(RichE, QPalette::Base, Qt::white);
+    setAreaColour(RichE, QPalette::Text, Qt::black);
+    QFont font = RichE->font();
+    font.setPointSize(10);
+    font.setFamily(QStringLiteral("Arial"));
+    RichE->setFont(font);
+}
+
+void TForm1::Abrir1Click()
+{
+    if (!Abrir->execute())
+        return;
+    loadDocument(Abrir->fileName());
+    setWindowTitle(AppTitle + QStringLiteral(" - ") + Abrir->fileName());
+}
+
+void TForm1::Salvar1Click()
+{
+    if (!Salvar->execute())
+        return;
+    saveDocument(Salvar->fileName());
+    setWindowTitle(AppTitle + QStringLiteral(" - ") + Salvar->fileName());
+}
+
+void TForm1::SalvarTudo1Click()
+{
+    if (!Salvar->execute())
+        return;
+    saveDocument(Salvar->fileName());
+}
+
+void TForm1::Imprimir1Click()
+{
+    const QString jobTitle = Abrir->fileName();
+    if (imprimir->exec() != QDialog::Accepted)
+        return;
+    printDocument(jobTitle);
+}
+
+void TForm1::Recortar1Click()
+{
+    RichE->cut();
+    Colar1->setEnabled(true);
+    ToolButton9->setEnabled(true);
+}
+
+void TForm1::Copiar1Click()
+{
+    RichE->copy();
+    Colar1->setEnabled(true);
+    ToolButton9->setEnabled(true);
+}
+
+void TForm1::Colar1Click()
+{
+    RichE->paste();
+}
+
+void TForm1::RichEChange()
+{
+    const int caret = RichE->textCursor().selectionStart();
+    const auto where = RichE->displayLines()->positionOf(caret);
+    Status->setPanelText(2, DisplayLineIndex::caretText(where.line + 1, where.column + 1));
+
+    Recortar1->setEnabled(true);
+    Copiar1->setEnabled(true);
+    ToolButton6->setEnabled(true);
+    ToolButton7->setEnabled(true);
+}
 
 } // namespace velmorath

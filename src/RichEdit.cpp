@@ -1,5 +1,7 @@
 #include "RichEdit.h"
 
+#include "DisplayLineIndex.h"
+
 #include <QMimeData>
 #include <QScrollBar>
 
@@ -25,6 +27,8 @@ RichEdit::RichEdit(QWidget *parent) : QTextEdit(parent)
     colours.setColor(QPalette::Inactive, QPalette::Highlight, Qt::transparent);
     colours.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
     setPalette(colours);
+
+    lines_ = new DisplayLineIndex(document(), this);
 }
 
 bool RichEdit::canInsertFromMimeData(const QMimeData *source) const

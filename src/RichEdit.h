@@ -4,6 +4,8 @@
 
 namespace velmorath {
 
+class DisplayLineIndex;
+
 // The document area: plain text with one font for the whole of it, and an
 // alignment per paragraph. Pasted formatting is dropped.
 class RichEdit : public QTextEdit {
@@ -11,9 +13,15 @@ class RichEdit : public QTextEdit {
 public:
     explicit RichEdit(QWidget *parent = nullptr);
 
+    // Display lines of the text, for the caret indicator.
+    DisplayLineIndex *displayLines() const { return lines_; }
+
 protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
+
+private:
+    DisplayLineIndex *lines_ = nullptr;
 };
 
 } // namespace velmorath

@@ -1,0 +1,160 @@
+#include "FileDialogs.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMessageBox>
+
+namespace velmorath {
+
+namespace {
+
+QString utf8(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+bool hasWriteBit(const QFileInfo &info)
+{
+    return info.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther);
+}
+
+// Read-only in the sense of a file attribute: nobody may write it, whoever
+// runs the program (root included), or the running user may not.
+bool isReadOnly(const QFileInfo &info)
+{
+    return !hasWriteBit(info) || !info.isWritable();
+}
+
+} // namespace
+
+FileDialog::FileDialog(QWidget *parent, const QString &objectName, const QString &title,
+                       AcceptMode mode, const QList<Filter> &filters)
+    : QFileDialog(parent), filters_(filters)
+{
+    setObjectName(objectName);
+    setWindowTitle(title);
+    setOption(DontUseNativeDialog);
+    setOption(HideNameFilterDetails);
+    setAcceptMode(mode);
+    setDefaultSuffix(QStringLiteral("txt"));
+    setSizeGripEnabled(true);
+    if (mode == AcceptSave) {
+        // Any typed name reaches accept(), which refuses all but existing,
+        // writable files with a warning; the chosen file is replaced without
+        // a question, and a link is returned as itself.
+        setFileMode(AnyFile);
+        setOption(DontConfirmOverwrite);
+        setOption(DontResolveSymlinks);
+    } else {
+        // No existence test: a missing name is accepted and the load fails.
+        setFileMode(AnyFile);
+    }
+
+    QStringList nameFilters;
+    for (const Filter &filter : filters_)
+        nameFilters << filter.description + QStringLiteral(" (") +
+                           QString(filter.patterns).replace(QLatin1Char(';'), QLatin1Char(' ')) +
+                           QLatin1Char(')');
+    setNameFilters(nameFilters);
+}
+
+QString FileDialog::initialFolder()
+{
+    return QDir::homePath();
+}
+
+bool FileDialog::execute()
+{
+    offerRemembered();
+    if (exec() != QDialog::Accepted)
+        return false;
+    QString chosen = selectedFiles().value(0);
+    const QFileInfo info(chosen);
+    if (!testOption(DontResolveSymlinks) && info.isSymLink()) {
+        // A link chosen to be opened yields the file it points to.
+        chosen = info.exists() ? info.canonicalFilePath() : info.symLinkTarget();
+    }
+    fileName_ = QDir::toNativeSeparators(chosen);
+    filterIndex_ = currentFilterIndex();
+    return true;
+}
+
+void FileDialog::offerRemembered()
+{
+    const QFileInfo remembered(fileName_);
+    const bool hasFolder = !fileName_.isEmpty() && fileName_.contains(QLatin1Char('/'));
+    setDirectory(hasFolder ? remembered.absolutePath() : initialFolder());
+    if (fileName_.isEmpty()) {
+        // selectFile ignores an empty name and would keep a cancelled entry.
+        if (auto *name = findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name->clear();
+    } else {
+        selectFile(remembered.fileName());
+    }
+    const int index = filterIndex_ >= 1 && filterIndex_ <= filters_.size() ? filterIndex_ : 1;
+    selectNameFilter(nameFilters().value(index - 1));
+}
+
+int FileDialog::currentFilterIndex() const
+{
+    // The list shows trimmed descriptions; its row is the entry.
+    const auto *types = findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    return types && types->currentIndex() >= 0 ? types->currentIndex() + 1 : filterIndex_;
+}
+
+QString FileDialog::refusalForSave(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.isDir())
+        return utf8("%1\nA pasta não existe.\nVerifique se o caminho está correto.")
+            .arg(info.absolutePath());
+    if (info.isDir())
+        return QString();
+    if (!info.exists())
+        return utf8("%1\nO arquivo não existe.\nVerifique se o nome do arquivo está correto.")
+            .arg(info.fileName());
+    if (isReadOnly(info) || isReadOnly(folder))
+        return utf8("%1\nO arquivo ou a pasta é somente leitura.\nEscolha outro arquivo.")
+            .arg(info.fileName());
+    return QString();
+}
+
+void FileDialog::accept()
+{
+    if (acceptMode() == AcceptSave) {
+        const QString chosen = selectedFiles().value(0);
+        const QString refusal = refusalForSave(chosen);
+        if (!refusal.isEmpty()) {
+            QMessageBox::warning(this, windowTitle(), refusal);
+            return;
+        }
+    }
+    QFileDialog::accept();
+}
+
+FileDialog *createOpenDialog(QWidget *parent)
+{
+    return new FileDialog(
+        parent, QStringLiteral("Abrir"), QStringLiteral("Abrir"), QFileDialog::AcceptOpen,
+        {{utf8("Arquivos de texto (*.txt):"), QStringLiteral("*.txt")},
+         {utf8("Documentos (*.Doc):"), QStringLiteral("*.Doc")},
+         {utf8("Rich Text (*.Rft):"), QStringLiteral("*.Rft")},
+         {utf8("Arquivos HTML (*.HTML):"), QStringLiteral("*.html")},
+         {utf8("Todos os formatos: "), QStringLiteral("*.txt;*.doc;*.rft;*.html")},
+         {utf8("Todas: (*.*)"), QStringLiteral("*.*")}});
+}
+
+FileDialog *createSaveDialog(QWidget *parent)
+{
+    return new FileDialog(
+        parent, QStringLiteral("Salvar"), QStringLiteral("Salvar"), QFileDialog::AcceptSave,
+        {{utf8("Arquivos de Texto (*.txt):"), QStringLiteral("*.txt")},
+         {utf8("Documentos (*.Doc):"), QStringLiteral("*.Doc")},
+         {utf8("Rich Text (*.Rtf):"), QStringLiteral("*.Rtf")},
+         {utf8("Arquivos html:"), QStringLiteral("*.Html")},
+         {utf8("Todos os Formatos:"), QStringLiteral("*.txt;*.doc;*.Rft;*.html")}});
+}
+
+} // namespace velmorath
