@@ -126,7 +126,11 @@ void TForm1::printDocument(const QString &jobTitle)
 
 void TForm1::Novo1Click()
 {
-    RichE->clear();
+    // Removing the text through a cursor keeps the paragraph's alignment,
+    // which a plain clear would reset.
+    QTextCursor all(RichE->document());
+    all.select(QTextCursor::Document);
+    all.removeSelectedText();
     disableEditCommands();
     setWindowTitle(AppTitle + QStringLiteral(" - Sem nome"));
     setAreaColour(RichE, QPalette::Base, Qt::white);

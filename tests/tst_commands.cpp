@@ -155,6 +155,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&other));
         field->setFocus();
         QSignalSpy open(form->Abrir1, &QAction::triggered);
+        test::whenModalOpens([](QWidget *modal) { modal->close(); }, 2000);
         QTest::keyClick(field, Qt::Key_B, Qt::ControlModifier);
         QCOMPARE(open.count(), 1);
         QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);

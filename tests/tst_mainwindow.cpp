@@ -59,8 +59,10 @@ private slots:
         QVERIFY(!form->Negrito2->isChecked());
         QVERIFY(form->DH->isHidden());
         QCOMPARE(form->Status->panelCount(), 4);
-        for (int i = 1; i < 4; ++i)
-            QVERIFY(form->Status->panelText(i).isEmpty());
+        QVERIFY(form->Status->panelText(1).isEmpty());
+        QVERIFY(form->Status->panelText(3).isEmpty());
+        // Clearing the text at creation is a change, so the caret shows.
+        QCOMPARE(form->Status->panelText(2), QStringLiteral("Linha: 1  Caracter: 1"));
     }
 
     void isCentredOnTheDesktop()
