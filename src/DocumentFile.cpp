@@ -64,9 +64,8 @@ void write(const QString &fileName, DocumentCodec::Encoder &encoder)
             utf8("Não é possível salvar o arquivo %1: o caractere \"%2\" (U+%3) da linha %4, "
                  "coluna %5, não existe na página de código Windows-1252. Nada foi gravado.")
                 .arg(fileName, QString::fromUcs4(&bad->character, 1),
-                     QString::number(uint(bad->character), 16).toUpper().rightJustified(4, u'0'))
-                .arg(bad->line)
-                .arg(bad->column));
+                     QString::number(uint(bad->character), 16).toUpper().rightJustified(4, u'0'),
+                     QString::number(bad->line), QString::number(bad->column)));
     }
     const QByteArray bytes = encoder.finish();
     // A file nobody may write stays as it is, even for a user who could

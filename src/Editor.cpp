@@ -6,6 +6,7 @@
 #include "HintTracker.h"
 #include "Pictures.h"
 #include "RichEdit.h"
+#include "SecondaryWindow.h"
 #include "ShortcutSearch.h"
 #include "StatusLine.h"
 #include "ToolBar.h"
@@ -92,9 +93,7 @@ TForm1::~TForm1() = default;
 
 void TForm1::showCentred()
 {
-    const QRect desktop = screen()->virtualGeometry();
-    move(desktop.x() + std::max(0, (desktop.width() - OutsideSize.width()) / 2),
-         desktop.y() + std::max(0, (desktop.height() - OutsideSize.height()) / 2));
+    SecondaryWindow::centreOnDesktop(this, OutsideSize);
     show();
     // Without a window manager nobody else gives the new window the focus.
     activateWindow();
@@ -267,10 +266,7 @@ void TForm1::buildBottomBar()
 void TForm1::FormCreate()
 {
     RichE->clear();
-    for (QAction *item : {Recortar1, Copiar1, Colar1})
-        item->setEnabled(false);
-    for (QToolButton *button : {ToolButton6, ToolButton7, ToolButton9})
-        button->setEnabled(false);
+    disableEditCommands();
 
     QStringList faces = QFontDatabase::families();
     faces.append(QStringLiteral("Default"));

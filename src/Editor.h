@@ -90,7 +90,6 @@ private:
     QPrintDialog *newPrintDialog();
 
 public:
-
     // ---- formatting -----------------------------------------------------
     // The font dialog, remembering its own font and colour, and the colour
     // dialog shared by the text-colour and background commands.

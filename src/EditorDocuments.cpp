@@ -33,13 +33,6 @@ public:
     BusyCursor &operator=(const BusyCursor &) = delete;
 };
 
-void setAreaColour(RichEdit *area, QPalette::ColorRole role, const QColor &colour)
-{
-    QPalette colours = area->palette();
-    colours.setColor(role, colour);
-    area->setPalette(colours);
-}
-
 // A copy of the text for the printer, carrying the colours that the screen
 // keeps in the text area's palette.
 std::unique_ptr<QTextDocument> printableCopy(const RichEdit *area)
@@ -133,8 +126,8 @@ void TForm1::Novo1Click()
     all.removeSelectedText();
     disableEditCommands();
     setWindowTitle(AppTitle + QStringLiteral(" - Sem nome"));
-    setAreaColour(RichE, QPalette::Base, Qt::white);
-    setAreaColour(RichE, QPalette::Text, Qt::black);
+    RichE->setColour(QPalette::Base, Qt::white);
+    RichE->setColour(QPalette::Text, Qt::black);
     QFont font = RichE->font();
     font.setPointSize(10);
     font.setFamily(QStringLiteral("Arial"));

@@ -20,13 +20,6 @@ namespace velmorath {
 
 namespace {
 
-void setAreaColour(RichEdit *area, QPalette::ColorRole role, const QColor &colour)
-{
-    QPalette colours = area->palette();
-    colours.setColor(role, colour);
-    area->setPalette(colours);
-}
-
 std::optional<QColor> chooseColour(ColourDialog *dialog)
 {
     if (!dialog->execute())
@@ -221,25 +214,25 @@ void TForm1::FontClick()
     if (!Fontedlg->execute())
         return;
     RichE->setFont(Fontedlg->chosenFont());
-    setAreaColour(RichE, QPalette::Text, Fontedlg->chosenColour());
+    RichE->setColour(QPalette::Text, Fontedlg->chosenColour());
 }
 
 void TForm1::CordaFonte1Click()
 {
     if (const auto colour = chooseColour(Cores))
-        setAreaColour(RichE, QPalette::Text, *colour);
+        RichE->setColour(QPalette::Text, *colour);
 }
 
 void TForm1::ToolButton24Click()
 {
     if (const auto colour = chooseColour(Cores))
-        setAreaColour(RichE, QPalette::Text, *colour);
+        RichE->setColour(QPalette::Text, *colour);
 }
 
 void TForm1::Cor1Click()
 {
     if (const auto colour = chooseColour(Cores))
-        setAreaColour(RichE, QPalette::Base, *colour);
+        RichE->setColour(QPalette::Base, *colour);
 }
 
 } // namespace velmorath

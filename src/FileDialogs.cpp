@@ -83,7 +83,8 @@ bool FileDialog::execute()
 void FileDialog::offerRemembered()
 {
     const QFileInfo remembered(fileName_);
-    const bool hasFolder = !fileName_.isEmpty() && fileName_.contains(QLatin1Char('/'));
+    const bool hasFolder =
+        !fileName_.isEmpty() && QDir::isAbsolutePath(QDir::fromNativeSeparators(fileName_));
     setDirectory(hasFolder ? remembered.absolutePath() : initialFolder());
     if (fileName_.isEmpty()) {
         // selectFile ignores an empty name and would keep a cancelled entry.

@@ -49,14 +49,22 @@ std::unique_ptr<platform::CurrentUserRegistry> platformRegistry()
 {
     return std::make_unique<os::PosixRegistry>(Settings::registryFile());
 }
+// Follows the settings: the stand-in is made from them when it is used, so a
+// reference handed out once stays valid.
+class SettingsDesktop final : public platform::Desktop {
+public:
+    void applyWallpaperSettings() override
+    {
+        os::PosixDesktop(Settings::registryFile(), Settings::driveCFolder(),
+                         QString::fromLocal8Bit(qgetenv("XDG_CURRENT_DESKTOP")))
+            .applyWallpaperSettings();
+    }
+};
+
 platform::Desktop &platformDesktop()
 {
-    // Built on every use, so that it follows the settings.
-    static std::unique_ptr<os::PosixDesktop> desktop;
-    desktop =
-        std::make_unique<os::PosixDesktop>(Settings::registryFile(), Settings::driveCFolder(),
-                                           QString::fromLocal8Bit(qgetenv("XDG_CURRENT_DESKTOP")));
-    return *desktop;
+    static SettingsDesktop desktop;
+    return desktop;
 }
 platform::SoundPlayer &platformSound()
 {

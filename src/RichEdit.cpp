@@ -31,6 +31,13 @@ RichEdit::RichEdit(QWidget *parent) : QTextEdit(parent)
     lines_ = new DisplayLineIndex(document(), this);
 }
 
+void RichEdit::setColour(QPalette::ColorRole role, const QColor &colour)
+{
+    QPalette colours = palette();
+    colours.setColor(role, colour);
+    setPalette(colours);
+}
+
 bool RichEdit::canInsertFromMimeData(const QMimeData *source) const
 {
     return source->hasText();

@@ -13,6 +13,9 @@ class RichEdit : public QTextEdit {
 public:
     explicit RichEdit(QWidget *parent = nullptr);
 
+    // The whole area's text (Text) or background (Base) colour.
+    void setColour(QPalette::ColorRole role, const QColor &colour);
+
     // Display lines of the text, for the caret indicator.
     DisplayLineIndex *displayLines() const { return lines_; }
 

@@ -9,12 +9,14 @@
 
 namespace velmorath::SecondaryWindow {
 
-void centreOnDesktop(QWidget *window)
+void centreOnDesktop(QWidget *window, QSize outside)
 {
+    if (!outside.isValid())
+        outside = window->size();
     QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     const QRect desktop = screen->virtualGeometry();
-    window->move(desktop.x() + std::max(0, (desktop.width() - window->width()) / 2),
-                 desktop.y() + std::max(0, (desktop.height() - window->height()) / 2));
+    window->move(desktop.x() + std::max(0, (desktop.width() - outside.width()) / 2),
+                 desktop.y() + std::max(0, (desktop.height() - outside.height()) / 2));
 }
 
 void ownByApplication(QWidget *window)

@@ -22,26 +22,13 @@ using namespace velmorath;
 
 class CommandsTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<TForm1> form;
+    test::MainWindowFixture form;
 
     QAction *item(const QString &name) { return form->findChild<QAction *>(name); }
 
 private slots:
-    void init()
-    {
-        form = std::make_unique<TForm1>();
-        form->showCentred();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    }
-    void cleanup()
-    {
-        test::cancelModalAnswers();
-        // Windows the commands opened (the About window) go with the test.
-        for (QWidget *window : QApplication::topLevelWidgets())
-            if (window != form.get() && window->isVisible())
-                window->close();
-        form.reset();
-    }
+    void init() { QVERIFY(form.open()); }
+    void cleanup() { form.close(); }
 
     void menuItemsShowCaptionShortcutAndPicture_data()
     {

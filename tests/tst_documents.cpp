@@ -65,6 +65,7 @@ private slots:
     void openFailureLeavesEverything();
     void saveThatCannotCreateTheFile();
     void saveFailingPartWayKeepsOldContent();
+    void unrepresentableCharacterRefusesSave_data();
     void unrepresentableCharacterRefusesSave();
     void saveKeepsPermissions();
     void linksAreFollowedByOpenNotBySaveDialog();
@@ -375,10 +376,19 @@ void TestDocuments::saveFailingPartWayKeepsOldContent()
     QCOMPARE(QDir(fx.folder()).entryList(QDir::Files), QStringList{"grande.txt"});
 }
 
+void TestDocuments::unrepresentableCharacterRefusesSave_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain name") << QStringLiteral("texto.txt");
+    // Placeholders in the name must not take the line and column.
+    QTest::newRow("name with %1") << QStringLiteral("rel%1 %5.txt");
+}
+
 void TestDocuments::unrepresentableCharacterRefusesSave()
 {
+    QFETCH(QString, name);
     TForm1 &form = *fx.form;
-    const QString path = fx.path("texto.txt");
+    const QString path = fx.path(name);
     writeBytes(path, "old");
     const QString text = QString::fromUtf8("linha um\nab😀 中文");
     form.RichE->setPlainText(text);

@@ -27,20 +27,11 @@ using namespace velmorath;
 
 class MainWindowTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<TForm1> form;
+    test::MainWindowFixture form;
 
 private slots:
-    void init()
-    {
-        form = std::make_unique<TForm1>();
-        form->showCentred();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    }
-    void cleanup()
-    {
-        test::cancelModalAnswers();
-        form.reset();
-    }
+    void init() { QVERIFY(form.open()); }
+    void cleanup() { form.close(); }
 
     void startsWithCaptionEmptyTextAndEditCommandsOff()
     {

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "Application.h"
+#include "Editor.h"
 
 #include <QMessageBox>
 #include <QTimer>
@@ -22,6 +23,26 @@ void cancelModalAnswers()
 {
     for (QTimer *timer : pendingAnswers()->findChildren<QTimer *>())
         delete timer;
+}
+
+MainWindowFixture::MainWindowFixture() = default;
+MainWindowFixture::~MainWindowFixture() = default;
+
+bool MainWindowFixture::open()
+{
+    form_ = std::make_unique<TForm1>();
+    form_->showCentred();
+    return QTest::qWaitForWindowActive(form_.get());
+}
+
+void MainWindowFixture::close()
+{
+    cancelModalAnswers();
+    // Windows the commands opened (the About window) go with the test.
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window != form_.get() && window->isVisible())
+            window->close();
+    form_.reset();
 }
 
 QTimer *whenModalOpens(std::function<void(QWidget *)> answer, int timeoutMs)

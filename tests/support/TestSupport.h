@@ -6,6 +6,11 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
+
+namespace velmorath {
+class TForm1;
+}
 
 namespace velmorath::test {
 
@@ -36,6 +41,22 @@ private:
     std::shared_ptr<int> icon_;
     std::shared_ptr<bool> seen_;
     QPointer<QTimer> timer_;
+};
+
+// One main window per test: shown, centred and active at the start; closed
+// at the end with every window and pending dialog answer the test left.
+class MainWindowFixture {
+public:
+    MainWindowFixture();
+    ~MainWindowFixture();
+    // False when the window never became active.
+    bool open();
+    void close();
+    TForm1 *operator->() const { return form_.get(); }
+    TForm1 *get() const { return form_.get(); }
+
+private:
+    std::unique_ptr<TForm1> form_;
 };
 
 } // namespace velmorath::test
