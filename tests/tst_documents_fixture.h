@@ -180,22 +180,19 @@ inline QString caretPanel(const TForm1 &form)
 // A fresh main window, shown and exposed, for each test function.
 class WindowFixture {
 public:
-    std::unique_ptr<TForm1> form;
+    MainWindowFixture form;
     std::unique_ptr<QTemporaryDir> dir;
 
     bool start()
     {
         dir = std::make_unique<QTemporaryDir>();
-        form = std::make_unique<TForm1>();
-        form->showCentred();
-        form->activateWindow();
-        return QTest::qWaitForWindowExposed(form.get()) && dir->isValid();
+        return form.open() && dir->isValid();
     }
     QString folder() const { return dir->path(); }
     QString path(const QString &name) const { return dir->filePath(name); }
     void stop()
     {
-        form.reset();
+        form.close();
         dir.reset();
     }
 };

@@ -24,16 +24,13 @@ namespace velmorath::test {
 
 class MainWindow {
 public:
-    MainWindow() : form_(std::make_unique<TForm1>())
-    {
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-    }
-    TForm1 *operator->() const { return form_.get(); }
-    TForm1 &operator*() const { return *form_; }
+    MainWindow() { QVERIFY(window_.open()); }
+    ~MainWindow() { window_.close(); }
+    TForm1 *operator->() const { return window_.get(); }
+    TForm1 &operator*() const { return *window_; }
 
 private:
-    std::unique_ptr<TForm1> form_;
+    MainWindowFixture window_;
 };
 
 inline QFont textFont(const TForm1 &form)

@@ -53,6 +53,7 @@ public:
     bool open();
     void close();
     TForm1 *operator->() const { return form_.get(); }
+    TForm1 &operator*() const { return *form_; }
     TForm1 *get() const { return form_.get(); }
 
 private:
