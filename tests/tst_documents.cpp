@@ -256,6 +256,7 @@ private slots:
     void openReadsTheSizeAtOpening();
     void memoryFailureWhileLoadingChangesNothing();
     void saveThatCannotCreateTheFile();
+    void saveFailingPartWayKeepsOldContent_data();
     void saveFailingPartWayKeepsOldContent();
     void saveOnFullDisk_data();
     void saveOnFullDisk();
@@ -627,11 +628,26 @@ void TestDocuments::saveThatCannotCreateTheFile()
     QCOMPARE(readBytes(path), QByteArray("keep"));
 }
 
+void TestDocuments::saveFailingPartWayKeepsOldContent_data()
+{
+    QTest::addColumn<bool>("secondName");
+    QTest::newRow("replaced whole") << false;
+    // Rewritten in place: the old content goes back from its copy.
+    QTest::newRow("second hard link") << true;
+}
+
 void TestDocuments::saveFailingPartWayKeepsOldContent()
 {
+    QFETCH(bool, secondName);
     TForm1 &form = *fx.form;
     const QString path = fx.path("grande.txt");
     writeBytes(path, "old content");
+    QStringList names{"grande.txt"};
+    if (secondName) {
+        QVERIFY(::link(QFile::encodeName(path).constData(),
+                       QFile::encodeName(fx.path("outro.txt")).constData()) == 0);
+        names << "outro.txt";
+    }
     form.RichE->setPlainText(QString(300000, QLatin1Char('x')));
 
     // Files may not grow beyond 64 KiB: the write fails part-way, as on a
@@ -650,9 +666,11 @@ void TestDocuments::saveFailingPartWayKeepsOldContent()
     QVERIFY(seen->message->seen());
     QVERIFY2(seen->message->text().contains(path), qPrintable(seen->message->text()));
     QCOMPARE(seen->message->icon(), int(QMessageBox::Critical));
+    QCOMPARE(seen->message->text(), CannotWrite.arg(path));
     QCOMPARE(readBytes(path), QByteArray("old content"));
+    QCOMPARE(identityOf(path).links, nlink_t(names.size()));
     QCOMPARE(form.windowTitle(), Untitled);
-    QCOMPARE(QDir(fx.folder()).entryList(QDir::Files), QStringList{"grande.txt"});
+    QCOMPARE(namesIn(fx.folder()), names);
 }
 
 // A real file system filled up: whatever the size of the text, below or
