@@ -2,10 +2,17 @@
 
 #include "DocumentCodec.h"
 #include "ErrorBox.h"
+#include "FileReplacer.h"
+#include "Settings.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <new>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace velmorath::DocumentFile {
 
@@ -28,26 +35,88 @@ QString utf8(const char *text)
     throw CommandError(utf8("Não é possível criar o arquivo %1").arg(fileName));
 }
 
+[[noreturn]] void cannotWrite(const QString &fileName, FileReplacer::Result result,
+                              const QString &copy)
+{
+    switch (result) {
+    case FileReplacer::Result::CopyKept:
+        throw CommandError(
+            utf8("Não é possível gravar o arquivo %1. O conteúdo anterior está guardado em %2.")
+                .arg(fileName, copy));
+    case FileReplacer::Result::NotConfirmed:
+        throw CommandError(
+            utf8("Não é possível gravar o arquivo %1: o disco não confirmou a gravação.")
+                .arg(fileName));
+    default:
+        throw CommandError(
+            utf8("Não é possível gravar o arquivo %1. O conteúdo anterior foi mantido.")
+                .arg(fileName));
+    }
+}
+
+#ifdef Q_OS_UNIX
+bool isRegularFile(const QByteArray &native)
+{
+    struct stat st {};
+    return ::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+#endif
+
 } // namespace
+
+OpenedForReading openForReading(const QString &fileName)
+{
+    OpenedForReading opened;
+    opened.file = std::make_unique<QFile>(fileName);
+#ifdef Q_OS_UNIX
+    // Nothing but a regular file is even opened (opening a device can act on
+    // it); what was opened is checked again in case the name changed
+    // meanwhile. Without waiting: a FIFO must not block until a writer comes.
+    const QByteArray native = QFile::encodeName(fileName);
+    if (!isRegularFile(native))
+        cannotOpen(fileName);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        cannotOpen(fileName);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
+        !opened.file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        cannotOpen(fileName);
+    }
+    opened.size = st.st_size;
+#else
+    if (!QFileInfo(fileName).isFile() || !opened.file->open(QIODevice::ReadOnly))
+        cannotOpen(fileName);
+    opened.size = opened.file->size();
+#endif
+    return opened;
+}
 
 QString read(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        cannotOpen(fileName);
-    // Read in pieces so that the bytes and the text are never both whole in
-    // memory.
-    DocumentCodec::Decoder decoder(file.size());
-    QByteArray chunk(ChunkSize, Qt::Uninitialized);
-    for (;;) {
-        const qint64 got = file.read(chunk.data(), chunk.size());
-        if (got < 0)
-            cannotOpen(fileName);
-        if (got == 0)
-            break;
-        decoder.feed(chunk.constData(), got);
+    const OpenedForReading opened = openForReading(fileName);
+    try {
+        // Read in pieces so that the bytes and the text are never both whole
+        // in memory.
+        DocumentCodec::Decoder decoder(opened.size);
+        QByteArray chunk(qMin<qint64>(ChunkSize, qMax<qint64>(opened.size, 1)), Qt::Uninitialized);
+        for (qint64 left = opened.size; left > 0;) {
+            const qint64 got = opened.file->read(chunk.data(), qMin<qint64>(chunk.size(), left));
+            if (got < 0)
+                cannotOpen(fileName);
+            if (got == 0)
+                break; // shortened meanwhile
+            decoder.feed(chunk.constData(), got);
+            left -= got;
+        }
+        return decoder.finish();
+    } catch (const std::bad_alloc &) {
+        throw CommandError(
+            utf8("Memória insuficiente para abrir o arquivo %1. O texto não foi alterado.")
+                .arg(fileName));
     }
-    return decoder.finish();
 }
 
 void write(const QString &fileName, const QString &text)
@@ -74,15 +143,13 @@ void write(const QString &fileName, DocumentCodec::Encoder &encoder)
     constexpr auto writeBits = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
     if (existing.exists() && (!existing.isWritable() || !(existing.permissions() & writeBits)))
         cannotCreate(fileName);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    FileReplacer replacer(fileName, Settings::documentCopiesFolder());
+    const FileReplacer::Result result = replacer.replace(bytes);
+    if (result == FileReplacer::Result::Written)
+        return;
+    if (result == FileReplacer::Result::CannotOpen)
         cannotCreate(fileName);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        file.cancelWriting();
-        throw CommandError(
-            utf8("Não é possível gravar o arquivo %1. O conteúdo anterior foi mantido.")
-                .arg(fileName));
-    }
+    cannotWrite(fileName, result, replacer.copyPath());
 }
 
 } // namespace velmorath::DocumentFile

@@ -2,7 +2,9 @@
 
 #include "DocumentCodec.h"
 
+#include <QFile>
 #include <QString>
+#include <memory>
 
 namespace velmorath {
 
@@ -10,11 +12,26 @@ namespace velmorath {
 // are raised as CommandError with the text the user reads.
 namespace DocumentFile {
 
-// The whole file as text, or an error; nothing is returned half-read.
+// A document opened for reading, with the size it had when it was opened.
+// Readers stop at that size, so a file growing meanwhile cannot run memory
+// out.
+struct OpenedForReading {
+    std::unique_ptr<QFile> file;
+    qint64 size = 0;
+};
+
+// The one way every reader opens a document. Only regular files are read,
+// also behind a link; a FIFO, device or socket is refused at once, without
+// waiting for a writer. Raises "Não é possível abrir o arquivo %s".
+OpenedForReading openForReading(const QString &fileName);
+
+// The whole file as text, or an error; nothing is returned half-read. Running
+// out of memory is reported as an error too.
 QString read(const QString &fileName);
 
-// Writes the text beside the old file and replaces it only once the new one
-// is complete, keeping its permissions. Text that the format cannot hold is
+// Replaces the file's content, keeping its owner, group, mode and hard links
+// (see FileReplacer): reports success only once every byte is on disk, and a
+// failure leaves the old content intact. Text that the format cannot hold is
 // refused before anything is written.
 void write(const QString &fileName, const QString &text);
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <new>
 
 namespace velmorath::ErrorBox {
 
@@ -35,6 +36,8 @@ void run(const std::function<void()> &command)
         command();
     } catch (const CommandError &error) {
         showError(error.text());
+    } catch (const std::bad_alloc &) {
+        showError(QString::fromUtf8("Memória insuficiente para concluir o comando"));
     } catch (const std::exception &error) {
         showError(QString::fromStdString(error.what()));
     }

@@ -1,28 +1,80 @@
 #include "Settings.h"
 
+#include "PrivateFile.h"
+
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 namespace velmorath::Settings {
 
-QByteArray passwordHash()
+QString fileName()
 {
-    return QSettings().value(PasswordHashKey).toByteArray();
+    return QSettings().fileName();
 }
 
-void setPasswordHash(const QByteArray &hash)
+// A settings file that exists must be a readable regular file of UTF-8 text,
+// as written by QSettings; anything else may have lost the password.
+static bool isReadableText(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    Q_UNUSED(text);
+    return !utf8.hasError();
+}
+
+StoredPassword storedPassword()
+{
+    using State = StoredPassword::State;
+    QSettings settings;
+    if (!isReadableText(settings.fileName()) || settings.status() != QSettings::NoError)
+        return {State::Damaged, {}};
+    if (!settings.contains(PasswordHashKey))
+        return {State::Missing, {}};
+    // Written as a quoted string; anything else (a list, a byte array, a
+    // number) was not.
+    const QVariant value = settings.value(PasswordHashKey);
+    if (value.typeId() != QMetaType::QString)
+        return {State::Damaged, {}};
+    return {State::Present, value.toString().toUtf8()};
+}
+
+bool setPasswordHash(const QByteArray &hash)
 {
     QSettings settings;
+    if (!PrivateFile::prepare(settings.fileName()))
+        return false;
     settings.setValue(PasswordHashKey, QString::fromLatin1(hash));
     settings.sync();
+    return settings.status() == QSettings::NoError;
 }
 
-void resetPassword()
+bool resetPassword()
 {
     QSettings settings;
+    if (!PrivateFile::prepare(settings.fileName()))
+        return false;
     settings.remove(PasswordHashKey);
     settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+void tightenFiles()
+{
+    PrivateFile::tighten(fileName());
+    PrivateFile::tighten(registryFile());
 }
 
 QString authorEmail()
@@ -76,6 +128,12 @@ QString registryFile()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/velmorath/HKEY_CURRENT_USER.reg");
+}
+
+QString documentCopiesFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/velmorath/copias");
 }
 
 } // namespace velmorath::Settings

@@ -9,10 +9,24 @@ namespace velmorath::Settings {
 // (~/.config/velmorath/velmorath.conf on Linux). Nothing writes them but the
 // password tool; every value has a default.
 
-// Salted hash of the password (ASCII upper case); empty means the default.
-QByteArray passwordHash();
-void setPasswordHash(const QByteArray &hash);
-void resetPassword();
+// What the settings hold for the password: nothing (the default password),
+// a salted hash of its ASCII upper-cased form, or something damaged (a value
+// of the wrong type, a settings file that is not readable text).
+struct StoredPassword {
+    enum class State { Missing, Present, Damaged };
+    State state = State::Missing;
+    QByteArray hash;
+};
+StoredPassword storedPassword();
+// False when the settings could not be written.
+bool setPasswordHash(const QByteArray &hash);
+bool resetPassword();
+
+// The settings file; it is readable by its owner only.
+QString fileName();
+// Takes other users' permissions from the settings file and the registry
+// stand-in, for files written before they were kept private.
+void tightenFiles();
 
 // The author's address shown in the About window and used by its mail link.
 QString authorEmail();
@@ -29,6 +43,10 @@ QString defaultDriveCFolder();
 
 // The file that stands in for the HKEY_CURRENT_USER registry elsewhere.
 QString registryFile();
+
+// Where a save keeps the copy of a file's old content while it rewrites the
+// file in place, when the file's own folder may not be written.
+QString documentCopiesFolder();
 
 // Setting names, for the documentation and the tests.
 inline const QString PasswordHashKey = QStringLiteral("password/hash");

@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "Editor.h"
+#include "Settings.h"
 
 #include <QApplication>
 
@@ -7,6 +8,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     velmorath::setupApplication(app);
+    // Files written by older versions were readable by everyone.
+    velmorath::Settings::tightenFiles();
     velmorath::TForm1 form1;
     form1.showCentred();
     return app.exec();

@@ -123,7 +123,13 @@ void TForm3::Edit1Change()
     if (PasswordCheck::characterCount(text) != PasswordCheck::Length)
         return;
     const QPointer<TForm3> self(this);
-    if (PasswordCheck::fromSettings().matches(text)) {
+    const PasswordCheck check = PasswordCheck::fromSettings();
+    if (check.isDamaged()) {
+        // Refused like a wrong password, with what is wrong and how to mend it.
+        Edit1->clear();
+        throw CommandError(PasswordCheck::damagedText());
+    }
+    if (check.matches(text)) {
         ErrorBox::showMessage(
             QStringLiteral("Senha válida! Obrigado por utilizar o meu Programa!"));
         if (!self)

@@ -2,14 +2,29 @@
 // real files.
 #include "tst_documents_fixture.h"
 
+#include "DocumentCodec.h"
+
 #include <QListView>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTextDocument>
+#include <atomic>
 #include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace velmorath;
 using namespace velmorath::test;
@@ -43,6 +58,179 @@ QString pdfInfo(const QString &pdf, const QString &field)
     return QString();
 }
 
+const QString CannotWrite =
+    QString::fromUtf8("Não é possível gravar o arquivo %1. O conteúdo anterior foi mantido.");
+
+// A small tmpfs mounted on a folder for the life of the object, to fill up
+// for real.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const QString &folder, qint64 bytes) : folder_(folder)
+    {
+        QDir().mkpath(folder);
+        const QByteArray options = "size=" + QByteArray::number(bytes);
+        mounted_ = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs",
+                           MS_NOSUID | MS_NODEV, options.constData()) == 0;
+        if (!mounted_)
+            error_ = QString::fromLocal8Bit(strerror(errno));
+    }
+    ~SmallFileSystem()
+    {
+        if (mounted_)
+            ::umount2(QFile::encodeName(folder_).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    QString error() const { return error_; }
+
+    qint64 freeBytes() const
+    {
+        struct statvfs fs {};
+        ::statvfs(QFile::encodeName(folder_).constData(), &fs);
+        return qint64(fs.f_bavail) * qint64(fs.f_frsize);
+    }
+
+    // Fills the file system with a file named "filler", then frees the given
+    // number of bytes (whole pages) again.
+    bool fillLeaving(qint64 bytes)
+    {
+        const QByteArray filler = QFile::encodeName(folder_ + QStringLiteral("/filler"));
+        const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            return false;
+        const QByteArray chunk(64 * 1024, 'f');
+        qint64 size = 0;
+        for (;;) {
+            const ssize_t done = ::write(fd, chunk.constData(), size_t(chunk.size()));
+            if (done <= 0)
+                break;
+            size += done;
+        }
+        const bool ok = ::ftruncate(fd, off_t(size - bytes)) == 0;
+        ::close(fd);
+        return ok && freeBytes() == bytes;
+    }
+
+private:
+    QString folder_;
+    bool mounted_ = false;
+    QString error_;
+};
+
+// Every name in a folder, hidden ones included.
+QStringList namesIn(const QString &folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+struct Identity {
+    ino_t inode;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    nlink_t links;
+};
+
+Identity identityOf(const QString &path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return {st.st_ino, st.st_uid, st.st_gid, st.st_mode, st.st_nlink};
+}
+
+// Content that shows any byte out of place.
+QByteArray oldContent(qsizetype size)
+{
+    QByteArray bytes;
+    for (int line = 0; bytes.size() < size; ++line)
+        bytes += "linha antiga " + QByteArray::number(line) + "\r\n";
+    bytes.truncate(size);
+    return bytes;
+}
+
+// Leaves a Unix socket at path.
+bool bindSocket(const QByteArray &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (fd < 0 || size_t(path.size()) >= sizeof address.sun_path)
+        return false;
+    memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+// A document of exactly size bytes in lines of 100 (line ends included).
+QByteArray linesOfSize(qsizetype size)
+{
+    QByteArray bytes;
+    bytes.reserve(size + 100);
+    while (bytes.size() < size)
+        bytes += QByteArray(98, 'x') + "\r\n";
+    bytes.truncate(size);
+    if (bytes.endsWith('\r'))
+        bytes.back() = 'x';
+    return bytes;
+}
+
+// Grows a file by a hole of the given size as soon as it is first read.
+class GrowOnFirstRead {
+public:
+    GrowOnFirstRead(const QString &path, qint64 by) : watch_(inotify_init1(IN_CLOEXEC))
+    {
+        const QByteArray native = QFile::encodeName(path);
+        inotify_add_watch(watch_, native.constData(), IN_ACCESS);
+        thread_ = std::thread([this, native, by] {
+            pollfd event{watch_, POLLIN, 0};
+            if (::poll(&event, 1, 10000) <= 0)
+                return;
+            struct stat st {};
+            ::stat(native.constData(), &st);
+            grown_ = ::truncate(native.constData(), st.st_size + by) == 0;
+        });
+    }
+    ~GrowOnFirstRead()
+    {
+        thread_.join();
+        ::close(watch_);
+    }
+    bool grown() const { return grown_; }
+
+private:
+    int watch_;
+    std::atomic<bool> grown_ = false;
+    std::thread thread_;
+};
+
+// Caps the address space of this process a little above what it uses, so
+// that a large allocation fails for real.
+class AddressSpaceLimit {
+public:
+    AddressSpaceLimit()
+    {
+        getrlimit(RLIMIT_AS, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = rlim_t(usedBytes() + 512LL * 1024 * 1024);
+        setrlimit(RLIMIT_AS, &limit);
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &old_); }
+
+private:
+    static qint64 usedBytes()
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        status.open(QIODevice::ReadOnly);
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmSize:"))
+                return line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
+        }
+        return 0;
+    }
+    rlimit old_{};
+};
+
 } // namespace
 
 class TestDocuments : public QObject {
@@ -63,8 +251,17 @@ private slots:
     void openThenSaveKeepsBytes();
     void openFailureLeavesEverything_data();
     void openFailureLeavesEverything();
+    void openRefusesAllButRegularFiles_data();
+    void openRefusesAllButRegularFiles();
+    void openReadsTheSizeAtOpening();
+    void memoryFailureWhileLoadingChangesNothing();
     void saveThatCannotCreateTheFile();
+    void saveFailingPartWayKeepsOldContent_data();
     void saveFailingPartWayKeepsOldContent();
+    void saveOnFullDisk_data();
+    void saveOnFullDisk();
+    void saveKeepsIdentity_data();
+    void saveKeepsIdentity();
     void unrepresentableCharacterRefusesSave_data();
     void unrepresentableCharacterRefusesSave();
     void saveKeepsPermissions();
@@ -327,6 +524,89 @@ void TestDocuments::openFailureLeavesEverything()
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
+// Only regular files are read: a FIFO, a device or a socket, directly or
+// through a link, is refused at once and nothing changes.
+void TestDocuments::openRefusesAllButRegularFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to /dev/zero") << "zero";
+    QTest::newRow("device") << "device";
+    QTest::newRow("socket") << "socket";
+}
+
+void TestDocuments::openRefusesAllButRegularFiles()
+{
+    QFETCH(QString, kind);
+    TForm1 &form = *fx.form;
+    const QString path = fx.path("especial.txt");
+    const QByteArray native = QFile::encodeName(path);
+    if (kind == "fifo") {
+        QVERIFY(::mkfifo(native.constData(), 0644) == 0);
+    } else if (kind == "zero") {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (kind == "device") {
+        if (::mknod(native.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("a device node cannot be made here (needs root)");
+    } else {
+        QVERIFY(bindSocket(native));
+    }
+    form.RichE->setPlainText(QStringLiteral("antes"));
+
+    auto seen = answerFileDialog(path, Reply::Accept, 0, 3000);
+    form.Abrir1->trigger();
+    QVERIFY(seen->message->seen());
+    QCOMPARE(seen->message->text(),
+             QString::fromUtf8("Não é possível abrir o arquivo %1.").arg(form.Abrir->fileName()));
+    QCOMPARE(seen->message->icon(), int(QMessageBox::Critical));
+    QCOMPARE(form.RichE->toPlainText(), QStringLiteral("antes"));
+    QCOMPARE(form.windowTitle(), Untitled);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+// A file that grows while it is read is read up to the size it had when it
+// was opened.
+void TestDocuments::openReadsTheSizeAtOpening()
+{
+    TForm1 &form = *fx.form;
+    const QString path = fx.path("crescente.txt");
+    const QByteArray content = oldContent(4 * 1024 * 1024);
+    writeBytes(path, content);
+    std::optional<GrowOnFirstRead> grower;
+    answerFileDialog(path, Reply::Accept, 0, 0, [&] { grower.emplace(path, 64 * 1024 * 1024); });
+    form.Abrir1->trigger();
+    QVERIFY(grower && grower->grown());
+    grower.reset();
+    QCOMPARE(QFileInfo(path).size(), content.size() + 64 * 1024 * 1024);
+    QCOMPARE(form.RichE->toPlainText(), DocumentCodec::decode(content));
+    QCOMPARE(form.windowTitle(), titled(path));
+}
+
+// Running out of memory while loading ends in the error box, in Portuguese,
+// with the text as it was.
+void TestDocuments::memoryFailureWhileLoadingChangesNothing()
+{
+    TForm1 &form = *fx.form;
+    const QString path = fx.path("enorme.txt");
+    QFile huge(path);
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    QVERIFY(huge.resize(qint64(1) << 30)); // a hole: no room taken
+    huge.close();
+    form.RichE->setPlainText(QStringLiteral("antes"));
+
+    std::optional<AddressSpaceLimit> limit;
+    auto seen = answerFileDialog(path, Reply::Accept, 0, 3000, [&] { limit.emplace(); });
+    form.Abrir1->trigger();
+    limit.reset();
+    QVERIFY(seen->message->seen());
+    QCOMPARE(seen->message->text(),
+             QString::fromUtf8("Memória insuficiente para abrir o arquivo %1. O texto não foi "
+                               "alterado.")
+                 .arg(path));
+    QCOMPARE(form.RichE->toPlainText(), QStringLiteral("antes"));
+    QCOMPARE(form.windowTitle(), Untitled);
+}
+
 void TestDocuments::saveThatCannotCreateTheFile()
 {
     TForm1 &form = *fx.form;
@@ -348,11 +628,26 @@ void TestDocuments::saveThatCannotCreateTheFile()
     QCOMPARE(readBytes(path), QByteArray("keep"));
 }
 
+void TestDocuments::saveFailingPartWayKeepsOldContent_data()
+{
+    QTest::addColumn<bool>("secondName");
+    QTest::newRow("replaced whole") << false;
+    // Rewritten in place: the old content goes back from its copy.
+    QTest::newRow("second hard link") << true;
+}
+
 void TestDocuments::saveFailingPartWayKeepsOldContent()
 {
+    QFETCH(bool, secondName);
     TForm1 &form = *fx.form;
     const QString path = fx.path("grande.txt");
     writeBytes(path, "old content");
+    QStringList names{"grande.txt"};
+    if (secondName) {
+        QVERIFY(::link(QFile::encodeName(path).constData(),
+                       QFile::encodeName(fx.path("outro.txt")).constData()) == 0);
+        names << "outro.txt";
+    }
     form.RichE->setPlainText(QString(300000, QLatin1Char('x')));
 
     // Files may not grow beyond 64 KiB: the write fails part-way, as on a
@@ -371,9 +666,143 @@ void TestDocuments::saveFailingPartWayKeepsOldContent()
     QVERIFY(seen->message->seen());
     QVERIFY2(seen->message->text().contains(path), qPrintable(seen->message->text()));
     QCOMPARE(seen->message->icon(), int(QMessageBox::Critical));
+    QCOMPARE(seen->message->text(), CannotWrite.arg(path));
     QCOMPARE(readBytes(path), QByteArray("old content"));
+    QCOMPARE(identityOf(path).links, nlink_t(names.size()));
     QCOMPARE(form.windowTitle(), Untitled);
-    QCOMPARE(QDir(fx.folder()).entryList(QDir::Files), QStringList{"grande.txt"});
+    QCOMPARE(namesIn(fx.folder()), names);
+}
+
+// A real file system filled up: whatever the size of the text, below or
+// above the write buffer, the save reports the failure and the old content
+// stays byte for byte; a text that fits is saved.
+void TestDocuments::saveOnFullDisk_data()
+{
+    QTest::addColumn<int>("size");      // bytes of the new text
+    QTest::addColumn<int>("free");      // bytes left free
+    QTest::addColumn<bool>("hardLink"); // a second name: rewritten in place
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("100 B, full") << 100 << 0 << false << false;
+    QTest::newRow("8191 B, 4 KiB free") << 8191 << 4096 << false << false;
+    QTest::newRow("8192 B, 4 KiB free") << 8192 << 4096 << false << false;
+    QTest::newRow("16383 B, 8 KiB free") << 16383 << 8192 << false << false;
+    QTest::newRow("16384 B, 8 KiB free") << 16384 << 8192 << false << false;
+    QTest::newRow("16385 B, 8 KiB free") << 16385 << 8192 << false << false;
+    QTest::newRow("64 KiB, 8 KiB free") << 65536 << 8192 << false << false;
+    QTest::newRow("1 MiB, full") << 1048576 << 0 << false << false;
+    QTest::newRow("100 B, 8 KiB free: fits") << 100 << 8192 << false << true;
+    QTest::newRow("in place, no room for the copy") << 100 << 4096 << true << false;
+    QTest::newRow("in place, no room for the text") << 60000 << 24576 << true << false;
+    QTest::newRow("in place, fits") << 1000 << 24576 << true << true;
+}
+
+void TestDocuments::saveOnFullDisk()
+{
+    QFETCH(int, size);
+    QFETCH(int, free);
+    QFETCH(bool, hardLink);
+    QFETCH(bool, saved);
+    TForm1 &form = *fx.form;
+    const QString disk = fx.path("disco");
+    SmallFileSystem fs(disk, 2 * 1024 * 1024);
+    if (!fs.mounted())
+        QSKIP(qPrintable("a small tmpfs cannot be mounted here (needs root): " + fs.error()));
+    const QString path = disk + QStringLiteral("/texto.txt");
+    const QString other = disk + QStringLiteral("/outro.txt");
+    const QByteArray old = oldContent(20000);
+    writeBytes(path, old);
+    if (hardLink)
+        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()) ==
+                0);
+    QVERIFY(fs.fillLeaving(free));
+    const QStringList names = namesIn(disk);
+    const QByteArray text = linesOfSize(size);
+    form.RichE->setPlainText(DocumentCodec::decode(text));
+
+    auto seen = answerFileDialog(path, Reply::Accept, 0, 3000);
+    form.Salvar1->trigger();
+    if (saved) {
+        QVERIFY2(!seen->message->seen(), qPrintable(seen->message->text()));
+        QCOMPARE(readBytes(path), text);
+        QCOMPARE(form.windowTitle(), titled(path));
+    } else {
+        QVERIFY(seen->message->seen());
+        QCOMPARE(seen->message->text(), CannotWrite.arg(path));
+        QCOMPARE(seen->message->icon(), int(QMessageBox::Critical));
+        QCOMPARE(readBytes(path), old);
+        QCOMPARE(form.windowTitle(), Untitled);
+    }
+    if (hardLink)
+        QCOMPARE(readBytes(other), readBytes(path));
+    QCOMPARE(namesIn(disk), names);
+    if (!saved) // nothing left taking room
+        QCOMPARE(fs.freeBytes(), qint64(free));
+}
+
+// Owner, group, mode and hard links survive a save; a symbolic link keeps
+// pointing at its target, which receives the text.
+void TestDocuments::saveKeepsIdentity_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("sameInode"); // rewritten in place
+    QTest::newRow("another owner") << "owner" << false;
+    QTest::newRow("two hard links") << "hard link" << true;
+    QTest::newRow("symbolic link") << "symbolic link" << false;
+    QTest::newRow("read-only folder") << "read-only folder" << true;
+}
+
+void TestDocuments::saveKeepsIdentity()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, sameInode);
+    TForm1 &form = *fx.form;
+    const QString folder = fx.path("pasta");
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/texto.txt");
+    const QString other = folder + QStringLiteral("/outro.txt");
+    writeBytes(file, oldContent(5000));
+    QVERIFY(::chmod(QFile::encodeName(file).constData(), 0640) == 0);
+    QString chosen = file;
+    if (kind == "owner") {
+        if (::geteuid() != 0)
+            QSKIP("giving a file to another owner needs root");
+        QVERIFY(::chown(QFile::encodeName(file).constData(), 65534, 65534) == 0);
+    } else if (kind == "hard link") {
+        QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()) ==
+                0);
+    } else if (kind == "symbolic link") {
+        QVERIFY(QFile::link(file, other));
+        chosen = other;
+    }
+    const Identity before = identityOf(file);
+    const QStringList names = namesIn(folder);
+    form.RichE->setPlainText(QStringLiteral("novo"));
+
+    // The folder turns read-only after the dialog's check.
+    auto seen = answerFileDialog(chosen, Reply::Accept, 0, 3000, [&] {
+        if (kind == "read-only folder")
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                              QFile::ExeOther);
+    });
+    form.Salvar1->trigger();
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY2(!seen->message->seen(), qPrintable(seen->message->text()));
+    QCOMPARE(readBytes(file), QByteArray("novo"));
+    QCOMPARE(readBytes(chosen), QByteArray("novo"));
+    if (kind == "hard link")
+        QCOMPARE(readBytes(other), QByteArray("novo"));
+    if (kind == "symbolic link")
+        QVERIFY(QFileInfo(other).isSymLink());
+    const Identity after = identityOf(file);
+    QCOMPARE(after.owner, before.owner);
+    QCOMPARE(after.group, before.group);
+    QCOMPARE(after.mode, before.mode);
+    QCOMPARE(after.links, before.links);
+    QCOMPARE(after.inode == before.inode, sameInode);
+    QCOMPARE(namesIn(folder), names);
+    const QString copies =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/velmorath/copias";
+    QCOMPARE(namesIn(copies), QStringList());
 }
 
 void TestDocuments::unrepresentableCharacterRefusesSave_data()

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "Editor.h"
+#include "ErrorBox.h"
 #include "GifAnimator.h"
 #include "PasswordCheck.h"
 #include "PlatformServices.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -253,6 +255,135 @@ private slots:
             QTRY_VERIFY(!form);
         }
         QCOMPARE(desktop_.applied, closed ? 1 : 0);
+    }
+
+    // Only a missing setting means the default password; anything damaged
+    // refuses every password and says how to mend it.
+    void storedSetting_data()
+    {
+        QTest::addColumn<QByteArray>("settings"); // the file's bytes, or <none>, or <folder>
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("answer"); // valid, invalid or damaged
+        const QByteArray own = PasswordCheck::hash(QStringLiteral("Segredo"));
+        const QByteArray quoted = "[password]\nhash=\"" + own + "\"\n";
+        const auto withCost = [&](const char *cost) {
+            QByteArray changed = own;
+            changed.replace("m=4096,t=1", cost);
+            return "[password]\nhash=\"" + changed + "\"\n";
+        };
+        QByteArray noise;
+        QRandomGenerator random(10);
+        for (int i = 0; i < 200; ++i)
+            noise += char(random.bounded(256));
+        noise += "\xFF";
+        QTest::newRow("no settings file") << QByteArray("<none>") << "velmora"
+                                          << "valid";
+        QTest::newRow("no password setting") << QByteArray("[about]\nemail=a@b.c\n") << "VELMORA"
+                                             << "valid";
+        QTest::newRow("own password") << quoted << "sEGREDO"
+                                      << "valid";
+        QTest::newRow("own password, default refused") << quoted << "velmora"
+                                                       << "invalid";
+        QTest::newRow("without quotes") << "[password]\nhash=" + own + "\n"
+                                        << "velmora"
+                                        << "damaged";
+        QTest::newRow("without quotes, own password") << "[password]\nhash=" + own + "\n"
+                                                      << "Segredo"
+                                                      << "damaged";
+        QTest::newRow("byte array") << "[password]\nhash=@ByteArray(" + own + ")\n"
+                                    << "velmora"
+                                    << "damaged";
+        QTest::newRow("number") << QByteArray("[password]\nhash=1234567\n") << "velmora"
+                                << "damaged";
+        QTest::newRow("empty") << QByteArray("[password]\nhash=\n") << "velmora"
+                               << "damaged";
+        QTest::newRow("random bytes as value") << "[password]\nhash=\"" + noise + "\"\n"
+                                               << "velmora"
+                                               << "damaged";
+        QTest::newRow("random bytes as file") << noise << "velmora"
+                                              << "damaged";
+        QTest::newRow("a folder in its place") << QByteArray("<folder>") << "velmora"
+                                               << "damaged";
+        QTest::newRow("another algorithm")
+            << QByteArray("[password]\nhash=\"$argon2i$v=19$m=4096,t=1,p=1$"
+                          "AAAAAAAAAAAAAAAAAAAAAA$AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\"\n")
+            << "velmora"
+            << "damaged";
+        QTest::newRow("60 passes") << withCost("m=4096,t=60") << "Segredo"
+                                   << "damaged";
+        QTest::newRow("4 GiB of memory") << withCost("m=4194304,t=1") << "Segredo"
+                                         << "damaged";
+        QTest::newRow("cost above the tool's") << withCost("m=65536,t=2") << "Segredo"
+                                               << "damaged";
+    }
+    void storedSetting()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, typed);
+        QFETCH(QString, answer);
+        const QString path = Settings::fileName();
+        QFile::remove(path);
+        if (settings == "<folder>") {
+            QVERIFY(QDir().mkpath(path));
+        } else if (settings != "<none>") {
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(settings);
+        }
+
+        QPointer<TForm3> form = openWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        MessageLog log;
+        typeText(form->Edit1, typed);
+        QDir().rmdir(path);
+        QFile::remove(path);
+        if (answer == "valid") {
+            QCOMPARE(log.texts(), QStringList{QStringLiteral(
+                                      "Senha válida! Obrigado por utilizar o meu Programa!")});
+            QTRY_VERIFY(!form);
+            return;
+        }
+        const QString expected = answer == "invalid"
+                                     ? QStringLiteral("Senha Inválida!")
+                                     : ErrorBox::withFullStop(PasswordCheck::damagedText());
+        QCOMPARE(log.texts(), QStringList{expected});
+        QVERIFY(answer == "invalid" || expected.contains(QStringLiteral("--reset")));
+        QVERIFY(form && form->isVisible());
+        QCOMPARE(form->Edit1->text(), QString());
+        QVERIFY(storedWallpaper().isEmpty());
+        form->close();
+        QTRY_VERIFY(!form);
+    }
+
+    // The file holding the hash is readable by its owner only; one written
+    // readable by all is tightened.
+    void settingsFileIsPrivate_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new file") << false;
+        QTest::newRow("existing file readable by all") << true;
+    }
+    void settingsFileIsPrivate()
+    {
+        QFETCH(bool, existing);
+        const QString path = Settings::fileName();
+        const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+        const auto everyone = ownerOnly | QFile::ReadGroup | QFile::ReadOther;
+        QFile::remove(path);
+        if (existing) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[about]\nemail=a@b.c\n");
+            file.close();
+            QVERIFY(QFile::setPermissions(path, everyone));
+        }
+        QVERIFY(Settings::setPasswordHash(PasswordCheck::hash(QStringLiteral("Segredo"))));
+        QCOMPARE(QFile::permissions(path) & 0xF0FF, ownerOnly);
+        QVERIFY(QFile::setPermissions(path, everyone));
+        Settings::tightenFiles();
+        QCOMPARE(QFile::permissions(path) & 0xF0FF, ownerOnly);
+        QCOMPARE(Settings::storedPassword().state, Settings::StoredPassword::State::Present);
     }
 
     void messageThenWallpaperThenClose()

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
 #include <sys/resource.h>
@@ -68,6 +69,28 @@ private:
     void (*previous_)(int) = nullptr;
 };
 
+const QString WriterKey = QStringLiteral("Software\\Teste");
+
+QString valueName(const QString &prefix, int i)
+{
+    return prefix + QString::number(i);
+}
+
+// What the second process does: count values written one by one.
+int writeValues(const QString &file, const QString &prefix, int count)
+{
+    PosixRegistry registry(file);
+    registry.openKey(WriterKey.toStdString());
+    try {
+        for (int i = 0; i < count; ++i)
+            registry.writeString("", valueName(prefix, i).toStdString(),
+                                 QString::number(i).toStdString());
+    } catch (const platform::RegistryError &) {
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 class TestRegistry : public QObject {
@@ -82,6 +105,7 @@ private slots:
         QVERIFY(dir_.isValid());
         file_ = dir_.filePath(QStringLiteral("HKEY_CURRENT_USER.reg"));
         QFile::remove(file_);
+        QDir().rmdir(file_); // left by the test of an unreadable store
     }
 
     void storesBothAsStrings_data()
@@ -176,7 +200,9 @@ private slots:
     void valueThatCannotBeWritten()
     {
         // The key exists; the file may not grow, so storing a value fails.
-        const QByteArray before = "REGEDIT4\n\n[Control Panel\\Desktop]\n\"Other\"=\"kept\"\n";
+        // Larger than the lock file, which is written under the same limit.
+        const QByteArray before = "REGEDIT4\n\n[Control Panel\\Desktop]\n\"Other\"=\"kept\"\n; " +
+                                  QByteArray(300, 'x') + '\n';
         writeAll(file_, before);
         PosixRegistry registry(file_);
         CountingDesktop desktop;
@@ -209,6 +235,91 @@ private slots:
         QCOMPARE(desktop.applied, 0);
     }
 
+    // Two processes writing at once, each its own values: none is lost.
+    void twoWritersLoseNothing()
+    {
+        constexpr int Count = 300;
+        QProcess first, second;
+        for (auto [process, prefix] : {std::pair{&first, "a"}, std::pair{&second, "b"}})
+            process->start(QCoreApplication::applicationFilePath(),
+                           {QStringLiteral("--write-values"), file_, QString::fromLatin1(prefix),
+                            QString::number(Count)});
+        for (QProcess *process : {&first, &second}) {
+            QVERIFY(process->waitForFinished(240000));
+            QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(process->exitCode(), 0);
+        }
+        const RegistryFile store = stored(file_);
+        int kept = 0;
+        for (const QString prefix : {QStringLiteral("a"), QStringLiteral("b")}) {
+            for (int i = 0; i < Count; ++i)
+                kept += store.string(WriterKey, valueName(prefix, i)) == QString::number(i);
+        }
+        QCOMPARE(kept, 2 * Count);
+        QVERIFY(!QFileInfo::exists(file_ + QStringLiteral(".lock")));
+    }
+
+    // Lines the store does not own stay byte for byte, whatever their
+    // encoding and line end.
+    void foreignLinesKeptByteForByte_data()
+    {
+        QTest::addColumn<QByteArray>("kept");
+        QTest::newRow("Latin-1 comment before the keys") << QByteArray("; cabe\xE7"
+                                                                       "alho\n");
+        QTest::newRow("Latin-1 string value") << QByteArray("\n\"Papel\"=\"C:\\\\c\xE9u.bmp\"\n");
+        QTest::newRow("Latin-1 value name") << QByteArray("\n\"Bin\xE1rio\"=hex:01,02\n");
+        QTest::newRow("bytes that are no text") << QByteArray("\n\xFF\xFE\x80 lixo\n");
+        QTest::newRow("CR LF line end") << QByteArray("\n\"Outro\"=\"x\"\r\n");
+        QTest::newRow("Latin-1 key") << QByteArray("\n[Software\\Caf\xE9]\n@=\"ma\xE7\xE3\"\n");
+    }
+    void foreignLinesKeptByteForByte()
+    {
+        QFETCH(QByteArray, kept);
+        const QByteArray before = "REGEDIT4\n"
+                                  "; cabe\xE7"
+                                  "alho\n"
+                                  "\n[Control Panel\\Desktop]\r\n"
+                                  "\"Wallpaper\"=\"velho\"\n"
+                                  "\"Papel\"=\"C:\\\\c\xE9u.bmp\"\n"
+                                  "\"Bin\xE1rio\"=hex:01,02\n"
+                                  "\xFF\xFE\x80 lixo\n"
+                                  "\"Outro\"=\"x\"\r\n"
+                                  "\n[Software\\Caf\xE9]\n"
+                                  "@=\"ma\xE7\xE3\"\n";
+        QVERIFY(before.contains(kept));
+        writeAll(file_, before);
+        PosixRegistry registry(file_);
+        CountingDesktop desktop;
+        setWallpaper(registry, desktop, "C:\\c\xC3\xA9u.bmp", true);
+        const QByteArray after = readAll(file_);
+        QVERIFY2(after.contains(kept), after.toPercentEncoding(" \n\\\"=;[]@:,").constData());
+        QCOMPARE(stored(file_).string(Desktop, QStringLiteral("Wallpaper")),
+                 QString::fromUtf8("C:\\céu.bmp"));
+        QCOMPARE(after.count("Wallpaper\"="), 2);
+    }
+
+    // The store is readable by its owner only, from its first byte; an
+    // older one is tightened on the next write.
+    void storeIsPrivate_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new file") << false;
+        QTest::newRow("existing file readable by all") << true;
+    }
+    void storeIsPrivate()
+    {
+        QFETCH(bool, existing);
+        if (existing) {
+            writeAll(file_, "REGEDIT4\n");
+            QVERIFY(QFile::setPermissions(file_, QFile::ReadOwner | QFile::WriteOwner |
+                                                     QFile::ReadGroup | QFile::ReadOther));
+        }
+        PosixRegistry registry(file_);
+        CountingDesktop desktop;
+        setWallpaper(registry, desktop, "C:\\a.bmp", false);
+        QCOMPARE(QFile::permissions(file_) & 0xF0FF, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
     void quoting_data()
     {
         QTest::addColumn<QString>("text");
@@ -225,5 +336,20 @@ private slots:
     }
 };
 
-VELMORATH_TEST_MAIN(TestRegistry)
+// The test entry point; run with --write-values FILE PREFIX COUNT it is the
+// second writer of twoWritersLoseNothing instead.
+int main(int argc, char *argv[])
+{
+    if (argc == 5 && qstrcmp(argv[1], "--write-values") == 0) {
+        QCoreApplication app(argc, argv);
+        return writeValues(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                           QByteArray(argv[4]).toInt());
+    }
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    velmorath::test::setupForTests(app);
+    TestRegistry tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_registry.moc"

@@ -62,8 +62,15 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("velmorath"));
 
     const QStringList arguments = QCoreApplication::arguments().mid(1);
+    const std::string settingsFile = velmorath::Settings::fileName().toStdString();
     if (arguments == QStringList{QStringLiteral("--reset")}) {
-        velmorath::Settings::resetPassword();
+        if (!velmorath::Settings::resetPassword() ||
+            velmorath::Settings::storedPassword().state !=
+                velmorath::Settings::StoredPassword::State::Missing) {
+            std::cerr << "Não foi possível gravar " << settingsFile
+                      << ". Apague ou renomeie esse arquivo e tente de novo.\n";
+            return 1;
+        }
         std::cerr << "A senha voltou a ser a original.\n";
         return 0;
     }
@@ -81,7 +88,10 @@ int main(int argc, char *argv[])
         std::cerr << "As senhas não conferem.\n";
         return 1;
     }
-    velmorath::Settings::setPasswordHash(velmorath::PasswordCheck::hash(password));
+    if (!velmorath::Settings::setPasswordHash(velmorath::PasswordCheck::hash(password))) {
+        std::cerr << "Não foi possível gravar " << settingsFile << ".\n";
+        return 1;
+    }
     std::cerr << "Senha gravada.\n";
     return 0;
 }

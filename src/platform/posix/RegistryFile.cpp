@@ -1,5 +1,7 @@
 #include "RegistryFile.h"
 
+#include "PrivateFile.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QTextStream>
@@ -35,6 +37,14 @@ std::optional<std::pair<QString, QString>> splitValueLine(const QString &line)
         }
     }
     return std::nullopt;
+}
+
+// The text of a line for reading its name and data; the bytes stay as they are.
+QString decoded(QByteArray line)
+{
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return QString::fromUtf8(line);
 }
 
 } // namespace
@@ -75,75 +85,72 @@ bool RegistryFile::load(const QString &fileName)
         return true;
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    parse(QString::fromUtf8(file.readAll()));
+    parse(file.readAll());
     return file.error() == QFileDevice::NoError;
 }
 
-void RegistryFile::parse(const QString &text)
+void RegistryFile::parse(const QByteArray &bytes)
 {
     Key *current = nullptr;
-    QString pending; // a value continued on the next line with a trailing "\"
-    for (const QString &raw : text.split(QLatin1Char('\n'))) {
-        QString line = raw;
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (!pending.isEmpty()) {
-            line = pending + QLatin1Char('\n') + line;
-            pending.clear();
+    std::optional<QByteArray> pending; // a value continued on the next line with a trailing "\"
+    QList<QByteArray> lines = bytes.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast(); // after the last line end
+    for (QByteArray raw : lines) {
+        if (pending) {
+            raw = *pending + '\n' + raw;
+            pending.reset();
         }
+        const QString line = decoded(raw);
         if (line.endsWith(QLatin1Char('\\')) && !line.startsWith(QLatin1Char('['))) {
-            pending = line;
+            pending = raw;
             continue;
         }
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            addKey(line.mid(1, line.size() - 2));
-            current = findKey(line.mid(1, line.size() - 2));
+            const QString name = line.mid(1, line.size() - 2);
+            if (!hasKey(name))
+                keys_.push_back({name, raw, {}});
+            current = findKey(name);
             continue;
         }
         if (!current) {
             if (!line.isEmpty() && line != Header)
-                header_.append(line);
+                header_.append(raw);
             continue;
         }
         if (line.isEmpty())
             continue;
-        if (const auto value = splitValueLine(line))
-            current->values.push_back({value->first, value->second});
-        else
-            current->values.push_back({QString(), line});
+        const auto value = splitValueLine(line);
+        current->values.push_back({value ? value->first : QString(), raw});
     }
-    if (!pending.isEmpty() && current)
-        current->values.push_back({QString(), pending});
+    if (pending && current)
+        current->values.push_back({QString(), *pending});
 }
 
-QString RegistryFile::text() const
+QByteArray RegistryFile::bytes() const
 {
-    QString text = Header + QLatin1Char('\n');
-    for (const QString &line : header_)
-        text += line + QLatin1Char('\n');
+    QByteArray out = Header.toUtf8() + '\n';
+    for (const QByteArray &line : header_)
+        out += line + '\n';
     for (const Key &key : keys_) {
-        text += QLatin1String("\n[") + key.name + QLatin1String("]\n");
-        for (const Value &value : key.values) {
-            if (value.name.isEmpty())
-                text += value.data + QLatin1Char('\n');
-            else if (value.name == QLatin1String("@"))
-                text += QLatin1String("@=") + value.data + QLatin1Char('\n');
-            else
-                text += quote(value.name) + QLatin1Char('=') + value.data + QLatin1Char('\n');
-        }
+        out += '\n' + key.line + '\n';
+        for (const Value &value : key.values)
+            out += value.line + '\n';
     }
-    return text;
+    return out;
 }
 
 bool RegistryFile::save(const QString &fileName) const
 {
+    if (!PrivateFile::prepare(fileName))
+        return false;
     QSaveFile file(fileName);
     // Unbuffered, so that a short write (disk full, size limit) shows in
     // write()'s count; a buffered flush can lose it and commit a cut file.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
-    const QByteArray bytes = text().toUtf8();
-    if (file.write(bytes) != bytes.size()) {
+    const QByteArray out = bytes();
+    if (file.write(out) != out.size()) {
         file.cancelWriting();
         return false;
     }
@@ -172,13 +179,27 @@ bool RegistryFile::hasKey(const QString &key) const
 void RegistryFile::addKey(const QString &key)
 {
     if (!hasKey(key))
-        keys_.push_back({key, {}});
+        keys_.push_back({key, (QLatin1Char('[') + key + QLatin1Char(']')).toUtf8(), {}});
 }
 
 // The key's unnamed value is written "@".
 static QString storedName(const QString &name)
 {
     return name.isEmpty() ? QStringLiteral("@") : name;
+}
+
+static QByteArray valueLine(const QString &name, const QString &value)
+{
+    const QString left = name == QLatin1String("@") ? name : RegistryFile::quote(name);
+    return (left + QLatin1Char('=') + RegistryFile::quote(value)).toUtf8();
+}
+
+// The data right of "=" of a value line, as text.
+static std::optional<QString> dataOf(const RegistryFile::Value &value)
+{
+    if (const auto split = splitValueLine(decoded(value.line)))
+        return split->second;
+    return std::nullopt;
 }
 
 void RegistryFile::setString(const QString &key, const QString &valueName, const QString &value)
@@ -188,11 +209,11 @@ void RegistryFile::setString(const QString &key, const QString &valueName, const
     Key *k = findKey(key);
     for (Value &v : k->values) {
         if (!v.name.isEmpty() && sameName(v.name, name)) {
-            v.data = quote(value);
+            v.line = valueLine(v.name, value);
             return;
         }
     }
-    k->values.push_back({name, quote(value)});
+    k->values.push_back({name, valueLine(name, value)});
 }
 
 const RegistryFile::Value *RegistryFile::findValue(const QString &key,
@@ -212,7 +233,8 @@ const RegistryFile::Value *RegistryFile::findValue(const QString &key,
 std::optional<QString> RegistryFile::string(const QString &key, const QString &name) const
 {
     const Value *v = findValue(key, name);
-    return v ? unquote(v->data) : std::nullopt;
+    const auto data = v ? dataOf(*v) : std::nullopt;
+    return data ? unquote(*data) : std::nullopt;
 }
 
 std::optional<RegistryFile::Type> RegistryFile::type(const QString &key, const QString &name) const
@@ -220,7 +242,8 @@ std::optional<RegistryFile::Type> RegistryFile::type(const QString &key, const Q
     const Value *v = findValue(key, name);
     if (!v)
         return std::nullopt;
-    return unquote(v->data) ? Type::String : Type::Other;
+    const auto data = dataOf(*v);
+    return data && unquote(*data) ? Type::String : Type::Other;
 }
 
 } // namespace velmorath::platform::posix

@@ -18,16 +18,19 @@ namespace velmorath::platform::posix {
 //
 // Key and value names are matched without regard to case, as in the
 // registry. Values of other types and lines the store does not understand
-// are kept as they were read.
+// are kept byte for byte as they were read, whatever their encoding; what the
+// store writes itself is UTF-8.
 class RegistryFile {
 public:
     enum class Type { String, Other };
     struct Value {
-        QString name; // empty for a line kept as read
-        QString data; // right of "=" as written in the file, or the whole line
+        QString name;    // empty for a line kept as read
+        QByteArray line; // the line as in the file (continuations included),
+                         // without its final LF
     };
     struct Key {
         QString name;
+        QByteArray line; // "[name]" as in the file
         std::vector<Value> values;
     };
 
@@ -35,7 +38,8 @@ public:
     // exists but cannot be read.
     bool load(const QString &fileName);
     // Replaces the file whole (through a temporary file and a rename), so it
-    // is never left half written. False on failure, the old file intact.
+    // is never left half written, readable by its owner only. False on
+    // failure, the old file intact.
     bool save(const QString &fileName) const;
 
     bool hasKey(const QString &key) const;
@@ -45,8 +49,8 @@ public:
     std::optional<QString> string(const QString &key, const QString &name) const;
     std::optional<Type> type(const QString &key, const QString &name) const;
 
-    QString text() const;
-    void parse(const QString &text);
+    QByteArray bytes() const;
+    void parse(const QByteArray &bytes);
 
     static QString quote(const QString &text);
     static std::optional<QString> unquote(const QString &data);
@@ -56,7 +60,7 @@ private:
     const Key *findKey(const QString &key) const;
     const Value *findValue(const QString &key, const QString &name) const;
 
-    QStringList header_; // lines before the first key
+    QList<QByteArray> header_; // lines before the first key
     std::vector<Key> keys_;
 };
 

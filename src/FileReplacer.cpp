@@ -1,0 +1,296 @@
+#include "FileReplacer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <utility>
+#else
+#include <QSaveFile>
+#endif
+
+namespace velmorath {
+
+FileReplacer::FileReplacer(QString fileName, QString backupFolder)
+    : fileName_(std::move(fileName)), backupFolder_(std::move(backupFolder))
+{
+}
+
+#ifdef Q_OS_UNIX
+
+namespace {
+
+constexpr qint64 Chunk = 1 << 20;
+
+// A file this object created (from a mkstemp pattern); removed again unless
+// kept.
+class OwnFile {
+public:
+    explicit OwnFile(const QString &pattern) : path_(QFile::encodeName(pattern))
+    {
+        fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
+        created_ = fd_ >= 0;
+    }
+    ~OwnFile()
+    {
+        close();
+        if (created_ && !kept_)
+            ::unlink(path_.constData());
+    }
+    OwnFile(const OwnFile &) = delete;
+    OwnFile &operator=(const OwnFile &) = delete;
+
+    bool valid() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    const QByteArray &path() const { return path_; }
+    void keep() { kept_ = true; }
+    // Closing reports late write errors of some file systems.
+    bool close()
+    {
+        if (fd_ < 0)
+            return true;
+        return ::close(std::exchange(fd_, -1)) == 0;
+    }
+
+private:
+    QByteArray path_;
+    int fd_ = -1;
+    bool created_ = false;
+    bool kept_ = false;
+};
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+bool writeAll(int fd, const char *data, qint64 size, qint64 offset)
+{
+    while (size > 0) {
+        const ssize_t done = ::pwrite(fd, data, size_t(qMin(size, Chunk)), off_t(offset));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        data += done;
+        size -= done;
+        offset += done;
+    }
+    return true;
+}
+
+// Copies the first size bytes of one file over the start of another.
+bool copyContent(int from, int to, qint64 size)
+{
+    QByteArray chunk(qMax<qint64>(1, qMin(size, Chunk)), Qt::Uninitialized);
+    for (qint64 at = 0; at < size;) {
+        const ssize_t got =
+            ::pread(from, chunk.data(), size_t(qMin<qint64>(chunk.size(), size - at)), off_t(at));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 || !writeAll(to, chunk.constData(), got, at))
+            return false;
+        at += got;
+    }
+    return true;
+}
+
+bool syncFolder(const QString &folder)
+{
+    const Descriptor fd(
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return fd.valid() && ::fsync(fd.get()) == 0;
+}
+
+// A folder whose mode forbids writing gets no new files, even from a user
+// (root) whom the mode does not stop.
+bool mayAddFiles(const QString &folder)
+{
+    const QByteArray native = QFile::encodeName(folder);
+    struct stat st {};
+    return ::stat(native.constData(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) &&
+           ::access(native.constData(), W_OK | X_OK) == 0;
+}
+
+// Access lists, security labels and the like would not pass to a new file.
+bool hasExtendedAttributes(const QByteArray &path)
+{
+    return ::listxattr(path.constData(), nullptr, 0) > 0;
+}
+
+// Reserves room for size bytes from the start of the file without changing
+// its size, so that writing them cannot run out of space part-way.
+bool reserveRoom(int fd, qint64 size, qint64 oldSize)
+{
+    if (size <= oldSize)
+        return true;
+#ifdef Q_OS_LINUX
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(size)) == 0)
+        return true;
+    if (errno != EOPNOTSUPP && errno != ENOSYS)
+        return false;
+#endif
+    struct statvfs fs {};
+    return ::fstatvfs(fd, &fs) == 0 && qint64(fs.f_bavail) * qint64(fs.f_frsize) >= size - oldSize;
+}
+
+// Gives back room reserved beyond the end of the file.
+void releaseRoom(int fd, qint64 size)
+{
+#ifdef Q_OS_LINUX
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && qint64(st.st_blocks) * 512 > size)
+        ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(size),
+                    off_t(qint64(st.st_blocks) * 512));
+#else
+    Q_UNUSED(fd);
+    Q_UNUSED(size);
+#endif
+}
+
+// Where a file named by the dialog really is: a link is followed to its
+// target, also one pointing to a file not there yet.
+QString resolveTarget(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (info.exists())
+        return info.canonicalFilePath();
+    if (info.isSymLink())
+        return info.symLinkTarget();
+    return info.absoluteFilePath();
+}
+
+bool writeAndSync(int fd, const QByteArray &bytes)
+{
+    return writeAll(fd, bytes.constData(), bytes.size(), 0) && ::ftruncate(fd, bytes.size()) == 0 &&
+           ::fsync(fd) == 0;
+}
+
+} // namespace
+
+FileReplacer::Result FileReplacer::replace(const QByteArray &bytes)
+{
+    target_ = resolveTarget(fileName_);
+    struct stat st {};
+    if (::stat(QFile::encodeName(target_).constData(), &st) != 0)
+        return errno == ENOENT ? createNew(bytes) : Result::CannotOpen;
+    if (!S_ISREG(st.st_mode) || ::access(QFile::encodeName(target_).constData(), W_OK) != 0)
+        return Result::CannotOpen;
+    bool tried = false;
+    const Result renamed = replaceByRename(bytes, tried);
+    return tried ? renamed : rewriteInPlace(bytes);
+}
+
+FileReplacer::Result FileReplacer::replaceByRename(const QByteArray &bytes, bool &tried)
+{
+    const QByteArray native = QFile::encodeName(target_);
+    const QFileInfo info(target_);
+    const QString folder = info.absolutePath();
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0 || st.st_nlink != 1 || !mayAddFiles(folder) ||
+        hasExtendedAttributes(native))
+        return Result::NotWritten;
+    OwnFile temp(folder + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    // Chown first: it clears the set-user and set-group bits.
+    if (!temp.valid() || ::fchown(temp.fd(), st.st_uid, st.st_gid) != 0 ||
+        ::fchmod(temp.fd(), st.st_mode & 07777) != 0)
+        return Result::NotWritten;
+    tried = true;
+    if (!writeAndSync(temp.fd(), bytes) || !temp.close() ||
+        ::rename(temp.path().constData(), native.constData()) != 0)
+        return Result::NotWritten;
+    temp.keep();
+    return syncFolder(folder) ? Result::Written : Result::NotConfirmed;
+}
+
+FileReplacer::Result FileReplacer::rewriteInPlace(const QByteArray &bytes)
+{
+    const Descriptor file(::open(QFile::encodeName(target_).constData(), O_RDWR | O_CLOEXEC));
+    struct stat st {};
+    if (!file.valid() || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return Result::CannotOpen;
+    const qint64 oldSize = st.st_size;
+    const bool grows = bytes.size() > oldSize;
+    const auto giveBackRoom = [&] {
+        if (grows)
+            releaseRoom(file.get(), oldSize);
+    };
+    if (!reserveRoom(file.get(), bytes.size(), oldSize)) {
+        giveBackRoom();
+        return Result::NotWritten;
+    }
+    const QFileInfo info(target_);
+    QString copyFolder = info.absolutePath();
+    if (!mayAddFiles(copyFolder)) {
+        copyFolder = backupFolder_;
+        QDir().mkpath(copyFolder);
+    }
+    OwnFile copy(copyFolder + QLatin1Char('/') + info.fileName() +
+                 QStringLiteral(".anterior.XXXXXX"));
+    if (!copy.valid() || !copyContent(file.get(), copy.fd(), oldSize) || ::fsync(copy.fd()) != 0 ||
+        !syncFolder(copyFolder)) {
+        giveBackRoom();
+        return Result::NotWritten;
+    }
+    if (writeAndSync(file.get(), bytes))
+        return Result::Written; // the copy goes with `copy`
+    // Failed part-way: the old content goes back from the copy.
+    if (copyContent(copy.fd(), file.get(), oldSize) && ::ftruncate(file.get(), oldSize) == 0 &&
+        ::fsync(file.get()) == 0) {
+        giveBackRoom();
+        return Result::NotWritten;
+    }
+    copy.keep();
+    copyPath_ = QFile::decodeName(copy.path());
+    return Result::CopyKept;
+}
+
+FileReplacer::Result FileReplacer::createNew(const QByteArray &bytes)
+{
+    const QByteArray native = QFile::encodeName(target_);
+    Descriptor file(::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!file.valid())
+        return Result::CannotOpen;
+    if (!writeAndSync(file.get(), bytes)) {
+        ::unlink(native.constData());
+        return Result::NotWritten;
+    }
+    return syncFolder(QFileInfo(target_).absolutePath()) ? Result::Written : Result::NotConfirmed;
+}
+
+#else // not Unix: Qt's own replacement by rename, written unbuffered
+
+FileReplacer::Result FileReplacer::replace(const QByteArray &bytes)
+{
+    QSaveFile file(fileName_);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return Result::CannotOpen;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return Result::NotWritten;
+    }
+    return file.commit() ? Result::Written : Result::NotWritten;
+}
+
+#endif
+
+} // namespace velmorath
