@@ -19,10 +19,11 @@ public:
     static inline const QString DefaultPassword = QStringLiteral("velmora");
 
     // The cost of the hashes the tool writes, and the most a stored hash may
-    // ask for: one check stays well under a tenth of a second, so the window
-    // answers at once.
-    static constexpr unsigned long long OpsLimit = 1;
-    static constexpr size_t MemLimitBytes = 4 * 1024 * 1024;
+    // ask for: the common Argon2id floor of 19 MiB and two passes, which
+    // keeps one check under a tenth of a second, so the window answers at
+    // once.
+    static constexpr unsigned long long OpsLimit = 2;
+    static constexpr size_t MemLimitBytes = 19 * 1024 * 1024;
 
     // Uses the stored hash; an empty one means the default password.
     explicit PasswordCheck(QByteArray storedHash);

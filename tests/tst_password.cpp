@@ -268,7 +268,12 @@ private slots:
         const QByteArray quoted = "[password]\nhash=\"" + own + "\"\n";
         const auto withCost = [&](const char *cost) {
             QByteArray changed = own;
-            changed.replace("m=4096,t=1", cost);
+            const QByteArray toolCost =
+                "m=" + QByteArray::number(PasswordCheck::MemLimitBytes / 1024) +
+                ",t=" + QByteArray::number(PasswordCheck::OpsLimit);
+            if (!changed.contains(toolCost))
+                qFatal("the tool's hash does not hold %s", toolCost.constData());
+            changed.replace(toolCost, cost);
             return "[password]\nhash=\"" + changed + "\"\n";
         };
         QByteArray noise;
@@ -313,7 +318,7 @@ private slots:
                                    << "damaged";
         QTest::newRow("4 GiB of memory") << withCost("m=4194304,t=1") << "Segredo"
                                          << "damaged";
-        QTest::newRow("cost above the tool's") << withCost("m=65536,t=2") << "Segredo"
+        QTest::newRow("cost above the tool's") << withCost("m=65536,t=3") << "Segredo"
                                                << "damaged";
     }
     void storedSetting()
