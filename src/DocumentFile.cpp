@@ -30,17 +30,45 @@ QString utf8(const char *text)
 
 } // namespace
 
+std::unique_ptr<QFile> openForReading(const QString &fileName)
+{
+    auto file = std::make_unique<QFile>(fileName);
+    if (!file->open(QIODevice::ReadOnly))
+        cannotOpen(fileName);
+    return file;
+}
+
+QList<QByteArray> readPieces(const QString &fileName, const ReadProgress &progress)
+{
+    const std::unique_ptr<QFile> file = openForReading(fileName);
+    const qint64 total = file->size();
+    QList<QByteArray> pieces;
+    qint64 done = 0;
+    for (;;) {
+        QByteArray piece(ChunkSize, Qt::Uninitialized);
+        const qint64 got = file->read(piece.data(), piece.size());
+        if (got < 0)
+            cannotOpen(fileName);
+        if (got == 0)
+            break;
+        piece.truncate(got);
+        pieces.append(std::move(piece));
+        done += got;
+        if (progress)
+            progress(done, total);
+    }
+    return pieces;
+}
+
 QString read(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        cannotOpen(fileName);
+    const std::unique_ptr<QFile> file = openForReading(fileName);
     // Read in pieces so that the bytes and the text are never both whole in
     // memory.
-    DocumentCodec::Decoder decoder(file.size());
+    DocumentCodec::Decoder decoder(file->size());
     QByteArray chunk(ChunkSize, Qt::Uninitialized);
     for (;;) {
-        const qint64 got = file.read(chunk.data(), chunk.size());
+        const qint64 got = file->read(chunk.data(), chunk.size());
         if (got < 0)
             cannotOpen(fileName);
         if (got == 0)
