@@ -102,15 +102,7 @@ void TForm1::loadDocument(const QString &fileName)
     {
         // One change event for the whole load, not one per piece.
         const QSignalBlocker oneChange(RichE);
-        bool atStart = false;
-        TextPieces::replaceWithFile(RichE->document(), pieces, [&](qint64 done) {
-            if (!atStart) {
-                RichE->moveCursor(QTextCursor::Start);
-                atStart = true;
-            }
-            work.step(size + done);
-        });
-        RichE->moveCursor(QTextCursor::Start);
+        TextPieces::replaceWithFile(RichE, pieces, [&](qint64 done) { work.step(size + done); });
     }
     emit RichE->textChanged();
 }

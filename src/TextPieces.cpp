@@ -4,11 +4,13 @@
 
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 
 namespace velmorath::TextPieces {
 
-void replaceWithFile(QTextDocument *document, QList<QByteArray> &pieces, const Step &step)
+void replaceWithFile(QTextEdit *edit, QList<QByteArray> &pieces, const Step &step)
 {
+    QTextDocument *document = edit->document();
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
     DocumentCodec::Decoder decoder;
@@ -21,8 +23,9 @@ void replaceWithFile(QTextDocument *document, QList<QByteArray> &pieces, const S
         piece = QByteArray();
         const QString text = decoder.takeText();
         if (first) {
-            // Clears the old text and its paragraph formats, as a load does.
-            document->setPlainText(text);
+            // Through the edit, so that its caret stays at the start rather
+            // than following the text in (which would lay the text out).
+            edit->setPlainText(text);
             first = false;
         } else {
             end.movePosition(QTextCursor::End);
@@ -32,7 +35,7 @@ void replaceWithFile(QTextDocument *document, QList<QByteArray> &pieces, const S
             step(done);
     }
     if (first)
-        document->setPlainText(QString());
+        edit->setPlainText(QString());
     document->setUndoRedoEnabled(undo);
 }
 

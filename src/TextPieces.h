@@ -6,7 +6,7 @@
 #include <functional>
 
 class QTextCursor;
-class QTextDocument;
+class QTextEdit;
 
 namespace velmorath {
 
@@ -22,10 +22,12 @@ inline constexpr qsizetype PieceChars = 1 << 20;
 // for a text.
 using Step = std::function<void(qint64 done)>;
 
-// Replaces the whole text of the document with a file's bytes, decoding and
-// inserting one piece at a time and dropping each piece once inserted. Undo
-// is off meanwhile and its history is gone afterwards, as after any load.
-void replaceWithFile(QTextDocument *document, QList<QByteArray> &pieces, const Step &step = {});
+// Replaces the whole text of the edit with a file's bytes, decoding and
+// inserting one piece at a time and dropping each piece once inserted. The
+// first piece replaces the text as setPlainText does, leaving the caret at
+// the start; the others go in at the end. Undo is off meanwhile and its
+// history is gone afterwards, as after any load.
+void replaceWithFile(QTextEdit *edit, QList<QByteArray> &pieces, const Step &step = {});
 
 // Inserts the text at the cursor (replacing its selection) in pieces of at
 // most pieceChars that never split a CR LF pair or a surrogate pair; the
