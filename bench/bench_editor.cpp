@@ -217,6 +217,8 @@ protected:
         QCoreApplication::sendEvent(watched, event);
         inside_ = false;
         ms = clock_.nsecsElapsed() / 1e6;
+        // At once: the case may not finish.
+        report("first_paint_ms", *ms);
         return true;
     }
 
@@ -291,9 +293,11 @@ void openCase(const ChildOptions &options)
     FirstPaint painted(*subject, clock);
     clock.start();
     subject->open(options.file, decoded);
+    // The peak of getting the text in, before the layout grows in the
+    // background.
+    report("open_peak_mb", (statusKb("VmHWM:") - before) / 1024.0);
     if (!painted.ms)
         subject->area()->viewport()->repaint();
-    report("first_paint_ms", painted.ms.value_or(-1));
     if (const auto idle = waitForIdle(clock, options.deadlineMs))
         report("idle_ms", *idle);
     report("peak_mb", (statusKb("VmHWM:") - before) / 1024.0);
@@ -314,7 +318,6 @@ void pasteCase(const ChildOptions &options)
     subject->paste();
     if (!painted.ms)
         subject->area()->viewport()->repaint();
-    report("first_paint_ms", painted.ms.value_or(-1));
     if (const auto idle = waitForIdle(clock, options.deadlineMs))
         report("idle_ms", *idle);
     report("peak_mb", (statusKb("VmHWM:") - before) / 1024.0);
@@ -579,10 +582,11 @@ void openTable(Run &run, bool with200)
     line("\n## Open: to first paint and to idle (ms), peak memory (MB)");
     line("Goals at 50 MB: ours to idle at most 0.7 x qplaintextedit; ours peak at most 0.55 x "
          "qplaintextedit.");
+    line("\"text in\": peak while the text goes in, before the layout grows; \"peak\": to idle.");
     line(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
              .arg(cell("text", 7), cell("editor", 15), cell("first paint", 22), cell("idle", 22),
-                  cell("peak MB", 10), cell("idle x plain", 13), cell("goal", 8),
-                  cell("peak x plain", 13), cell("goal", 8), QString()));
+                  cell("text in MB", 11), cell("peak MB", 10), cell("idle x plain", 13),
+                  cell("goal", 8), cell("peak x plain", 13), cell("goal", 8)));
     QList<qint64> sizes = {1 * MB, 10 * MB, 50 * MB};
     if (with200)
         sizes << 200 * MB;
@@ -601,12 +605,12 @@ void openTable(Run &run, bool with200)
             const auto idle = ratioOf(f, "idle_ms", figures["qplaintextedit"], "idle_ms");
             const auto peak = ratioOf(f, "peak_mb", figures["qplaintextedit"], "peak_mb");
             const bool goals = editor == "ours" && size == 50 * MB;
-            line(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+            line(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
                      .arg(cell(sizeName(size), 7), cell(editor, 15),
                           cell(shown(f, "first_paint_ms"), 22), cell(shown(f, "idle_ms"), 22),
-                          cell(shown(f, "peak_mb"), 10), cell(ratioText(idle), 13),
-                          cell(goals ? verdict(idle, 0.7) : "-", 8), cell(ratioText(peak), 13),
-                          cell(goals ? verdict(peak, 0.55) : "-", 8)));
+                          cell(shown(f, "open_peak_mb"), 11), cell(shown(f, "peak_mb"), 10),
+                          cell(ratioText(idle), 13), cell(goals ? verdict(idle, 0.7) : "-", 8),
+                          cell(ratioText(peak), 13), cell(goals ? verdict(peak, 0.55) : "-", 8)));
         }
     }
 }

@@ -17,7 +17,17 @@ int showDelay = 500;
 // stopped half-way.
 class ProgressWindow : public QProgressDialog {
 public:
-    using QProgressDialog::QProgressDialog;
+    ProgressWindow(const QString &caption, QWidget *parent)
+        : QProgressDialog(caption, QString(), 0, Steps, parent)
+    {
+        setObjectName(QStringLiteral("Progresso"));
+        setWindowTitle(AppTitle);
+        setCancelButton(nullptr);
+        setWindowModality(Qt::ApplicationModal);
+        setAutoReset(false);
+        setAutoClose(false);
+        setMinimumDuration(0);
+    }
     void reject() override {}
 
 protected:
@@ -27,37 +37,39 @@ protected:
 } // namespace
 
 LongWork::LongWork(QWidget *parent, const QString &caption, qint64 total)
-    : window_(std::make_unique<ProgressWindow>(caption, QString(), 0, Steps, parent)),
-      total_(std::max<qint64>(total, 1))
+    : parent_(parent), caption_(caption), total_(std::max<qint64>(total, 1))
 {
-    window_->setObjectName(QStringLiteral("Progresso"));
-    window_->setWindowTitle(AppTitle);
-    window_->setCancelButton(nullptr);
-    window_->setWindowModality(Qt::ApplicationModal);
-    window_->setAutoReset(false);
-    window_->setAutoClose(false);
-    window_->setMinimumDuration(showDelay);
-    // Starts the clock after which the window shows itself.
-    window_->setValue(0);
+    clock_.start();
 }
 
 LongWork::~LongWork() = default;
 
 void LongWork::step(qint64 done)
 {
-    const int value = int(std::clamp<qint64>(done * Steps / total_, 0, Steps - 1));
-    if (value != shownValue_) {
-        shownValue_ = value;
-        window_->setValue(value);
+    // Short work never builds the window.
+    if (!window_ && clock_.elapsed() >= showDelay)
+        showWindow();
+    if (window_) {
+        const int value = int(std::clamp<qint64>(done * Steps / total_, 0, Steps - 1));
+        if (value != window_->value())
+            window_->setValue(value);
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void LongWork::showNow()
 {
+    showWindow();
     window_->setRange(0, 0);
-    window_->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void LongWork::showWindow()
+{
+    if (window_)
+        return;
+    window_ = std::make_unique<ProgressWindow>(caption_, parent_);
+    window_->show();
 }
 
 int LongWork::showDelayMs()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
 #include <memory>
 
@@ -9,9 +11,10 @@ class QWidget;
 namespace velmorath {
 
 // The progress indication of a long command (opening, pasting, saving,
-// printing a large text): a window with a Portuguese caption and a bar that
-// appears only once the work has lasted about half a second. Each step lets
-// the windows paint; the user's input waits until the work is done.
+// printing a large text): a window with a Portuguese caption and a bar,
+// built and shown at the first step after the work has lasted about half a
+// second. Each step lets the windows paint; the user's input waits until the
+// work is done.
 class LongWork {
 public:
     LongWork(QWidget *parent, const QString &caption, qint64 total);
@@ -35,9 +38,13 @@ public:
     static inline const QString Printing = QString::fromUtf8("Imprimindo…");
 
 private:
-    std::unique_ptr<QProgressDialog> window_;
+    void showWindow();
+
+    QPointer<QWidget> parent_;
+    QString caption_;
     qint64 total_;
-    int shownValue_ = -1;
+    QElapsedTimer clock_;
+    std::unique_ptr<QProgressDialog> window_;
 };
 
 } // namespace velmorath

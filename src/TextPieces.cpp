@@ -2,9 +2,11 @@
 
 #include "DocumentCodec.h"
 
+#include <QScopeGuard>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <utility>
 
 namespace velmorath::TextPieces {
 
@@ -13,30 +15,36 @@ void replaceWithFile(QTextEdit *edit, QList<QByteArray> &pieces, const Step &ste
     QTextDocument *document = edit->document();
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
-    DocumentCodec::Decoder decoder;
+    // The text area keeps showing the old text until the new one is whole.
+    edit->setUpdatesEnabled(false);
     QTextCursor end(document);
+    // One edit block from the clearing to the last piece: the layout then
+    // hears of one change, the whole text, and lays it out from the top as
+    // it does for setPlainText, instead of all of it piece by piece.
+    end.beginEditBlock();
+    const auto restore = qScopeGuard([&] {
+        end.endEditBlock();
+        edit->setUpdatesEnabled(true);
+        document->setUndoRedoEnabled(undo);
+    });
+    // Clears the old text and its paragraph formats, as a load does.
+    document->clear();
+    DocumentCodec::Decoder decoder;
     qint64 done = 0;
     bool first = true;
     for (QByteArray &piece : pieces) {
         decoder.feed(piece.constData(), piece.size());
         done += piece.size();
         piece = QByteArray();
-        const QString text = decoder.takeText();
-        if (first) {
-            // Through the edit, so that its caret stays at the start rather
-            // than following the text in (which would lay the text out).
-            edit->setPlainText(text);
-            first = false;
-        } else {
-            end.movePosition(QTextCursor::End);
-            end.insertText(text);
+        end.insertText(decoder.takeText());
+        if (std::exchange(first, false)) {
+            // The caret was carried along by the first piece; back to the
+            // start, where the later pieces cannot move it.
+            edit->setTextCursor(QTextCursor(document));
         }
         if (step)
             step(done);
     }
-    if (first)
-        edit->setPlainText(QString());
-    document->setUndoRedoEnabled(undo);
 }
 
 namespace {

@@ -23,10 +23,10 @@ inline constexpr qsizetype PieceChars = 1 << 20;
 using Step = std::function<void(qint64 done)>;
 
 // Replaces the whole text of the edit with a file's bytes, decoding and
-// inserting one piece at a time and dropping each piece once inserted. The
-// first piece replaces the text as setPlainText does, leaving the caret at
-// the start; the others go in at the end. Undo is off meanwhile and its
-// history is gone afterwards, as after any load.
+// inserting one piece at a time and dropping each piece once inserted, the
+// caret left at the start. The edit shows the old text until the new one is
+// whole, and its layout then starts from the top as after setPlainText. Undo
+// is off meanwhile and its history is gone afterwards, as after any load.
 void replaceWithFile(QTextEdit *edit, QList<QByteArray> &pieces, const Step &step = {});
 
 // Inserts the text at the cursor (replacing its selection) in pieces of at

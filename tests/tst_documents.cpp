@@ -85,7 +85,7 @@ public:
     }
     QStringList captions, titles;
     bool modal = true;
-    int paintsWhileShown = 0;
+    int areaPaints = 0, progressPaints = 0; // while the progress window is up
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -96,9 +96,11 @@ protected:
             titles << window->windowTitle();
             modal = modal && window->isModal();
             shown_ = window;
-        } else if (watched == area_ && event->type() == QEvent::Paint && shown_ &&
-                   shown_->isVisible()) {
-            ++paintsWhileShown;
+        } else if (event->type() == QEvent::Paint && shown_ && shown_->isVisible()) {
+            if (watched == area_)
+                ++areaPaints;
+            else if (watched == shown_ || shown_->isAncestorOf(qobject_cast<QWidget *>(watched)))
+                ++progressPaints;
         }
         return false;
     }
@@ -763,8 +765,12 @@ void TestDocuments::longWorkShowsProgress()
     QCOMPARE(watch->captions, QStringList{caption});
     QCOMPARE(watch->titles, QStringList{AppTitle});
     QVERIFY(watch->modal);
+    // The windows keep painting: the bar moves, and pasted text shows up as
+    // it goes in (an opened file shows once whole, the old text until then).
     if (command == "open" || command == "paste")
-        QVERIFY2(watch->paintsWhileShown > 0, "the text area painted while text went in");
+        QVERIFY2(watch->progressPaints > 1, "the progress window painted as the work went on");
+    if (command == "paste")
+        QVERIFY2(watch->areaPaints > 0, "the text area painted while text went in");
     for (QProgressDialog *window : form.findChildren<QProgressDialog *>())
         QVERIFY(!window->isVisible());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
