@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <array>
+#include <utility>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -107,6 +108,11 @@ QString DocumentCodec::Decoder::finish()
 {
     text_.squeeze();
     return std::move(text_);
+}
+
+QString DocumentCodec::Decoder::takeText()
+{
+    return std::exchange(text_, QString());
 }
 
 QString DocumentCodec::decode(const QByteArray &bytes)

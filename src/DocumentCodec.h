@@ -19,6 +19,9 @@ public:
         explicit Decoder(qsizetype expectedBytes = 0);
         void feed(const char *bytes, qsizetype size);
         QString finish();
+        // The text decoded since the last call; a CR at the end of one piece
+        // and an LF at the start of the next still make one line end.
+        QString takeText();
 
     private:
         QString text_;

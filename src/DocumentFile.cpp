@@ -54,6 +54,13 @@ QString utf8(const char *text)
     }
 }
 
+[[noreturn]] void outOfMemory(const QString &fileName)
+{
+    throw CommandError(
+        utf8("Memória insuficiente para abrir o arquivo %1. O texto não foi alterado.")
+            .arg(fileName));
+}
+
 #ifdef Q_OS_UNIX
 bool isRegularFile(const QByteArray &native)
 {
@@ -94,6 +101,30 @@ OpenedForReading openForReading(const QString &fileName)
     return opened;
 }
 
+QList<QByteArray> readPieces(const QString &fileName, const ReadProgress &progress)
+{
+    const OpenedForReading opened = openForReading(fileName);
+    try {
+        QList<QByteArray> pieces;
+        for (qint64 done = 0; done < opened.size;) {
+            QByteArray piece(qMin<qint64>(ChunkSize, opened.size - done), Qt::Uninitialized);
+            const qint64 got = opened.file->read(piece.data(), piece.size());
+            if (got < 0)
+                cannotOpen(fileName);
+            if (got == 0)
+                break; // shortened meanwhile
+            piece.truncate(got);
+            pieces.append(std::move(piece));
+            done += got;
+            if (progress)
+                progress(done, opened.size);
+        }
+        return pieces;
+    } catch (const std::bad_alloc &) {
+        outOfMemory(fileName);
+    }
+}
+
 QString read(const QString &fileName)
 {
     const OpenedForReading opened = openForReading(fileName);
@@ -113,9 +144,7 @@ QString read(const QString &fileName)
         }
         return decoder.finish();
     } catch (const std::bad_alloc &) {
-        throw CommandError(
-            utf8("Memória insuficiente para abrir o arquivo %1. O texto não foi alterado.")
-                .arg(fileName));
+        outOfMemory(fileName);
     }
 }
 

@@ -3,7 +3,9 @@
 #include "DocumentCodec.h"
 
 #include <QFile>
+#include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace velmorath {
@@ -24,6 +26,15 @@ struct OpenedForReading {
 // also behind a link; a FIFO, device or socket is refused at once, without
 // waiting for a writer. Raises "Não é possível abrir o arquivo %s".
 OpenedForReading openForReading(const QString &fileName);
+
+// Bytes read so far and the file's size at open.
+using ReadProgress = std::function<void(qint64 done, qint64 total)>;
+
+// The whole file's bytes in pieces of about a megabyte, or an error; nothing
+// is returned half-read. The bytes are half the size of the decoded text, and
+// a caller can drop each piece once it has used it. Running out of memory is
+// reported as an error too.
+QList<QByteArray> readPieces(const QString &fileName, const ReadProgress &progress = {});
 
 // The whole file as text, or an error; nothing is returned half-read. Running
 // out of memory is reported as an error too.

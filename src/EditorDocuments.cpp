@@ -5,13 +5,17 @@
 #include "DocumentFile.h"
 #include "ErrorBox.h"
 #include "FileDialogs.h"
+#include "LongWork.h"
 #include "RichEdit.h"
 #include "StatusLine.h"
+#include "TextPieces.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -32,6 +36,9 @@ public:
     BusyCursor(const BusyCursor &) = delete;
     BusyCursor &operator=(const BusyCursor &) = delete;
 };
+
+// Texts this long take more than about half a second to print.
+constexpr int LargePrintChars = 256 * 1024;
 
 // A copy of the text for the printer, carrying the colours that the screen
 // keeps in the text area's palette.
@@ -84,10 +91,20 @@ void TForm1::disableEditCommands()
 void TForm1::loadDocument(const QString &fileName)
 {
     const BusyCursor busy;
-    // Read whole before the text area is touched: a failed read changes
-    // nothing on screen.
-    QString text = DocumentFile::read(fileName);
-    RichE->setPlainText(text);
+    const qint64 size = QFileInfo(fileName).size();
+    // Reading and inserting count as one half of the bar each.
+    LongWork work(this, LongWork::Opening, 2 * size);
+    // The file is read whole before the text area is touched, so a failed
+    // read changes nothing on screen; its bytes take half the room of the
+    // text and each piece is dropped once inserted.
+    QList<QByteArray> pieces =
+        DocumentFile::readPieces(fileName, [&](qint64 done, qint64) { work.step(done); });
+    {
+        // One change event for the whole load, not one per piece.
+        const QSignalBlocker oneChange(RichE);
+        TextPieces::replaceWithFile(RichE, pieces, [&](qint64 done) { work.step(size + done); });
+    }
+    emit RichE->textChanged();
 }
 
 void TForm1::saveDocument(const QString &fileName)
@@ -95,12 +112,16 @@ void TForm1::saveDocument(const QString &fileName)
     const BusyCursor busy;
     // Paragraph by paragraph: no copy of the whole text is made on the way.
     QTextDocument *document = RichE->document();
+    LongWork work(this, LongWork::Saving, document->characterCount());
     DocumentCodec::Encoder encoder(document->characterCount());
+    int count = 0;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         if (block != document->begin())
             encoder.lineEnd();
         if (!encoder.feed(block.text()))
             break;
+        if (++count % 4096 == 0)
+            work.step(block.position());
     }
     DocumentFile::write(fileName, encoder);
 }
@@ -112,6 +133,11 @@ void TForm1::printDocument(const QString &jobTitle)
     if (!printer->isValid())
         throw CommandError(QString::fromUtf8("A impressora selecionada não é válida"));
     printer->setDocName(jobTitle);
+    // The printing itself reports no steps: a large text shows its window
+    // before it starts.
+    LongWork work(this, LongWork::Printing, 0);
+    if (RichE->document()->characterCount() > LargePrintChars)
+        work.showNow();
     printableCopy(RichE)->print(printer);
     if (printer->printerState() == QPrinter::Error)
         throw CommandError(QString::fromUtf8("Erro ao imprimir %1").arg(jobTitle));

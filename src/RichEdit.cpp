@@ -1,9 +1,12 @@
 #include "RichEdit.h"
 
 #include "DisplayLineIndex.h"
+#include "LongWork.h"
+#include "TextPieces.h"
 
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 namespace velmorath {
 
@@ -45,8 +48,22 @@ bool RichEdit::canInsertFromMimeData(const QMimeData *source) const
 
 void RichEdit::insertFromMimeData(const QMimeData *source)
 {
-    if (source->hasText())
-        textCursor().insertText(source->text());
+    if (!source->hasText())
+        return;
+    const QString text = source->text();
+    QTextCursor cursor = textCursor();
+    if (text.size() <= TextPieces::PieceChars) {
+        cursor.insertText(text);
+        return;
+    }
+    // A long text goes in piece by piece, the window painting in between,
+    // and raises one change event like any paste.
+    LongWork work(this, LongWork::Pasting, text.size());
+    {
+        const QSignalBlocker oneChange(this);
+        TextPieces::insert(cursor, text, [&](qint64 done) { work.step(done); });
+    }
+    emit textChanged();
 }
 
 } // namespace velmorath

@@ -53,7 +53,10 @@ QTimer *whenModalOpens(std::function<void(QWidget *)> answer, int timeoutMs)
     QObject::connect(timer, &QTimer::timeout, timer, [=] {
         *elapsed += step;
         QWidget *modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible()) {
+        // The progress window of long work is no question to answer: wait
+        // for what comes after it.
+        const bool progress = modal && modal->objectName() == QLatin1String("Progresso");
+        if (modal && modal->isVisible() && !progress) {
             timer->stop();
             timer->deleteLater();
             answer(modal);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+class QProgressDialog;
+class QWidget;
+
+namespace velmorath {
+
+// The progress indication of a long command (opening, pasting, saving,
+// printing a large text): a window with a Portuguese caption and a bar,
+// built and shown at the first step after the work has lasted about half a
+// second. Each step lets the windows paint; the user's input waits until the
+// work is done.
+class LongWork {
+public:
+    LongWork(QWidget *parent, const QString &caption, qint64 total);
+    ~LongWork();
+    LongWork(const LongWork &) = delete;
+    LongWork &operator=(const LongWork &) = delete;
+
+    // Moves the bar to `done` of the total and lets pending paints through.
+    void step(qint64 done);
+
+    // Shows the window at once, for work that cannot report its steps.
+    void showNow();
+
+    // How long work runs before the window appears; tests shorten it.
+    static int showDelayMs();
+    static void setShowDelayMs(int ms);
+
+    static inline const QString Opening = QString::fromUtf8("Abrindo…");
+    static inline const QString Pasting = QString::fromUtf8("Colando…");
+    static inline const QString Saving = QString::fromUtf8("Gravando…");
+    static inline const QString Printing = QString::fromUtf8("Imprimindo…");
+
+private:
+    void showWindow();
+
+    QPointer<QWidget> parent_;
+    QString caption_;
+    qint64 total_;
+    QElapsedTimer clock_;
+    std::unique_ptr<QProgressDialog> window_;
+};
+
+} // namespace velmorath
