@@ -53,6 +53,52 @@ bool startsCluster(QStringView text, int at)
     return !c.isMark();
 }
 
+bool isLatinLetterOrDigit(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+           (c >= 0xc0 && c <= 0xff && c != 0xd7 && c != 0xf7);
+}
+
+bool isInfixSeparator(char16_t c)
+{
+    return c == u',' || c == u'.' || c == u';' || c == u':';
+}
+
+// Break opportunities of a paragraph made only of Latin letters, digits,
+// spaces, tabs and , . ; : found without the full Unicode rules: a break
+// follows a space or tab run, and a tab breaks only after a space. Numbers
+// with separators or spaces between digits ("1.000", "1 000") follow other
+// rules: those paragraphs are left to QTextBoundaryFinder. Checked against
+// it on every string of up to six such characters.
+bool findSimpleBreaks(QStringView text, std::vector<std::uint8_t> &breaks)
+{
+    bool digitBefore = false; // the last letter or digit was a digit
+    bool gap = false;         // spaces or separators since then
+    for (qsizetype p = 0; p < text.size(); ++p) {
+        const char16_t c = text[p].unicode();
+        const char16_t previous = p > 0 ? text[p - 1].unicode() : 0;
+        if (c == u' ' || isInfixSeparator(c)) {
+            gap = true;
+            continue;
+        }
+        if (c == Tab) {
+            breaks[p] = previous == u' ';
+            digitBefore = false;
+            gap = false;
+            continue;
+        }
+        if (!isLatinLetterOrDigit(c))
+            return false;
+        const bool digit = c <= u'9' && c >= u'0';
+        if (digit && (isInfixSeparator(previous) || (gap && digitBefore)))
+            return false;
+        breaks[p] = previous == u' ' || previous == Tab;
+        digitBefore = digit;
+        gap = false;
+    }
+    return true;
+}
+
 } // namespace
 
 QFont RowBreaker::engineFont(const QFont &font)
@@ -151,7 +197,8 @@ bool RowBreaker::fitsOneRow(QStringView text)
             x += metricsOf(QChar::surrogateToUcs4(c, text[i + 1].unicode())).advance;
             ++i;
         } else {
-            x += metricsOf(c).advance;
+            const Metrics known = plane_[c];
+            x += known.advance != Unmeasured ? known.advance : metricsOf(c).advance;
         }
         if (x > limit)
             return false;
@@ -191,9 +238,13 @@ void RowBreaker::breakRows(QStringView text, std::vector<Row> &rows)
     }
 
     breaks_.assign(size + 1, 0);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text.data(), size);
-    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
-        breaks_[at] = 1;
+    if (!findSimpleBreaks(text, breaks_)) {
+        std::fill(breaks_.begin(), breaks_.end(), 0);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text.data(), size);
+        for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
+            breaks_[at] = 1;
+    }
+    breaks_[size] = 1;
 
     int from = 0;
     do {

@@ -1,6 +1,7 @@
 #include "ScreenLayout.h"
 
 #include <QPainter>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
@@ -18,6 +19,8 @@ constexpr size_t KeptLayouts = 512;
 // instead of relying on the document to have invalidated them.
 constexpr int ClearedByEdit = 16;
 constexpr qreal Far = 1e9;
+// Characters read at once while counting rows.
+constexpr int ChunkChars = 1 << 20;
 
 QTextOption rowOption(const QTextDocument *document)
 {
@@ -83,17 +86,34 @@ QRectF ScreenLayout::frameBoundingRect(QTextFrame *frame) const
 
 // ---- counting --------------------------------------------------------------
 
-// Recounts the rows of first..last; true when any count changed.
+// Recounts the rows of first..last (to the end when last is invalid); true
+// when any count changed. The text is read a run of paragraphs at a time,
+// which costs far less than asking each paragraph for its own.
 bool ScreenLayout::recount(QTextBlock block, const QTextBlock &last) const
 {
     bool changed = false;
     const int end = last.isValid() ? last.blockNumber() : INT_MAX;
-    for (int number = block.blockNumber(); block.isValid() && number <= end;
-         block = block.next(), ++number) {
-        const int rows = breaker_->countRows(block.text());
-        if (block.lineCount() != rows) {
-            block.setLineCount(rows);
-            changed = true;
+    int number = block.blockNumber();
+    QTextCursor reader(document());
+    while (block.isValid() && number <= end) {
+        const int start = block.position();
+        int length = 0;
+        int chunkEnd = number;
+        for (QTextBlock next = block; next.isValid() && chunkEnd <= end && length < ChunkChars;
+             next = next.next(), ++chunkEnd)
+            length += next.length();
+        reader.setPosition(start);
+        reader.setPosition(start + length - 1, QTextCursor::KeepAnchor);
+        const QString text = reader.selectedText();
+        qsizetype offset = 0;
+        for (; number < chunkEnd; block = block.next(), ++number) {
+            const int size = block.length() - 1;
+            const int rows = breaker_->countRows(QStringView(text).mid(offset, size));
+            offset += size + 1;
+            if (block.lineCount() != rows) {
+                block.setLineCount(rows);
+                changed = true;
+            }
         }
     }
     return changed;

@@ -221,6 +221,14 @@ void TestEngine::rowsAgreeWithQt_data()
                           "fim... pré-visualização? sim! «citação» 50% [x] {y}")
                .repeated(4)
         << 180 << "";
+    QTest::newRow("numbers and separators")
+        << QStringLiteral("1 000 e 2,5; 3.000,00: 4 5 6 a1 b2, c3. d4 12 34\t56 x,y z.w ")
+               .repeated(12)
+        << 150 << "";
+    QTest::newRow("letters and separators only")
+        << QStringLiteral("Era, uma vez. Um editor; que abria: arquivos\tgrandes  e  pequenos ")
+               .repeated(20)
+        << 210 << "";
     QTest::newRow("no-break spaces")
         << QStringLiteral("palavra\u00a0colada ").repeated(30) << 190 << "";
     QTest::newRow("mixed alignments") << (prose + QLatin1Char('\n')).repeated(6) << 220 << "LCRCRL";
