@@ -102,8 +102,12 @@ bool ScreenLayout::recount(QTextBlock block, const QTextBlock &last) const
         for (QTextBlock next = block; next.isValid() && chunkEnd <= end && length < ChunkChars;
              next = next.next(), ++chunkEnd)
             length += next.length();
+        // A cursor asks the layout for the paragraph it lands in; reading
+        // needs no layout.
+        reading_ = true;
         reader.setPosition(start);
         reader.setPosition(start + length - 1, QTextCursor::KeepAnchor);
+        reading_ = false;
         const QString text = reader.selectedText();
         qsizetype offset = 0;
         for (; number < chunkEnd; block = block.next(), ++number) {
@@ -180,6 +184,8 @@ void ScreenLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 
 void ScreenLayout::layOut(const QTextBlock &block) const
 {
+    if (reading_)
+        return;
     if (!breaker_)
         const_cast<ScreenLayout *>(this)->recountAll();
     QTextLayout *layout = block.layout();

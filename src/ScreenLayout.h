@@ -71,6 +71,7 @@ private:
     };
     mutable std::unordered_map<int, Remembered> laidOut_;
     mutable quint64 clock_ = 0;
+    mutable bool reading_ = false;
 };
 
 } // namespace velmorath
