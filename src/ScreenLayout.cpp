@@ -6,6 +6,7 @@
 #include <QTextFrame>
 #include <QTextLayout>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace velmorath {
