@@ -45,6 +45,8 @@ constexpr int LargePrintChars = 256 * 1024;
 std::unique_ptr<QTextDocument> printableCopy(const RichEdit *area)
 {
     std::unique_ptr<QTextDocument> copy(area->document()->clone());
+    // The screen's document drops kerning to count rows; paper keeps it.
+    copy->setDefaultFont(area->font());
     QTextCursor all(copy.get());
     all.select(QTextCursor::Document);
     if (!QTextCursor(copy->begin()).charFormat().hasProperty(QTextFormat::ForegroundBrush)) {

@@ -3,6 +3,7 @@
 #include "DisplayLineIndex.h"
 #include "LongWork.h"
 #include "TextPieces.h"
+#include "ScreenLayout.h"
 
 #include <QMimeData>
 #include <QScrollBar>
@@ -31,7 +32,32 @@ RichEdit::RichEdit(QWidget *parent) : QTextEdit(parent)
     colours.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
     setPalette(colours);
 
-    lines_ = new DisplayLineIndex(document(), this);
+    installScreenLayout();
+    lines_ = std::make_unique<DisplayLineIndex>(document());
+}
+
+RichEdit::~RichEdit() = default;
+
+void RichEdit::installScreenLayout()
+{
+    QTextDocument *text = document();
+    text->setDefaultFont(RowBreaker::engineFont(font()));
+    // The document deletes the standard layout and the lines it made.
+    layout_ = new ScreenLayout(text);
+    text->setDocumentLayout(layout_);
+}
+
+// The document gets the widget's font without kerning or shaping, which
+// lets the layout count rows from tabled advances (see RowBreaker). The
+// widget keeps the font as set, for everyone who reads it back.
+void RichEdit::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange) {
+        QAbstractScrollArea::changeEvent(event);
+        document()->setDefaultFont(RowBreaker::engineFont(font()));
+        return;
+    }
+    QTextEdit::changeEvent(event);
 }
 
 void RichEdit::setColour(QPalette::ColorRole role, const QColor &colour)

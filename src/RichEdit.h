@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QTextEdit>
+#include <memory>
 
 namespace velmorath {
 
 class DisplayLineIndex;
+class ScreenLayout;
 
 // The document area: plain text with one font for the whole of it, and an
 // alignment per paragraph. Pasted formatting is dropped.
@@ -12,19 +14,27 @@ class RichEdit : public QTextEdit {
     Q_OBJECT
 public:
     explicit RichEdit(QWidget *parent = nullptr);
+    ~RichEdit() override;
 
     // The whole area's text (Text) or background (Base) colour.
     void setColour(QPalette::ColorRole role, const QColor &colour);
 
     // Display lines of the text, for the caret indicator.
-    DisplayLineIndex *displayLines() const { return lines_; }
+    DisplayLineIndex *displayLines() const { return lines_.get(); }
+
+    // The document layout that places and paints the text.
+    ScreenLayout *screenLayout() const { return layout_; }
 
 protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
+    void changeEvent(QEvent *event) override;
 
 private:
-    DisplayLineIndex *lines_ = nullptr;
+    void installScreenLayout();
+
+    std::unique_ptr<DisplayLineIndex> lines_;
+    ScreenLayout *layout_ = nullptr;
 };
 
 } // namespace velmorath

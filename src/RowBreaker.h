@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QFont>
+#include <QHash>
+#include <QStringView>
+#include <cstdint>
+#include <vector>
+
+namespace velmorath {
+
+// Where a paragraph's display rows end, for one font and one width, without
+// building a QTextLayout. It follows the rules of Qt's line breaker for
+// WrapAtWordBoundaryOrAnywhere: a row ends at a line-break opportunity,
+// spaces after the last word hang past the edge, tabs stop at the default
+// tab stops, and a word wider than the row is broken anywhere. Widths are
+// sums of tabled advances in Qt's 26.6 fixed point, so the font is used
+// without kerning or shaping (engineFont) and the sums are exact.
+class RowBreaker {
+public:
+    RowBreaker(const QFont &font, qreal width);
+
+    // The font that makes advances context free: kerning off, no shaping
+    // where the script does not need it.
+    static QFont engineFont(const QFont &font);
+
+    struct Row {
+        int length;      // characters, trailing spaces included
+        int glyphs;      // what QTextLine::setNumColumns counts for them
+        bool spacesOnly; // a run of spaces wider than the row, alone
+    };
+
+    // Rows of one paragraph (without its separator); at least one.
+    int countRows(QStringView text);
+    void breakRows(QStringView text, std::vector<Row> &rows);
+
+    // Another width for the same font keeps the measured advances.
+    void setWidth(qreal width);
+
+    qreal rowHeight() const { return rowHeight_; }
+    const QFont &font() const { return font_; }
+
+private:
+    struct Metrics {
+        std::int32_t advance;  // 26.6
+        std::int32_t overhang; // how far the ink passes the advance, 26.6, >= 0
+    };
+    Metrics metricsOf(char32_t code);
+    Metrics measure(char32_t code) const;
+    std::int32_t nextTabStop(std::int64_t x) const;
+    int tabGlyphs(std::int32_t tabWidth) const;
+    bool fitsOneRow(QStringView text);
+
+    struct LineEnd {
+        int end;
+        int glyphs;
+        bool spacesOnly;
+        bool overflow;
+    };
+    LineEnd layoutRow(QStringView text, const std::vector<std::uint8_t> &breaks, int from,
+                      bool anywhere);
+
+    QFont font_;
+    std::int64_t width_;
+    std::int32_t averageChar_ = 64;
+    std::int32_t tabStop_ = 80 * 64;
+    std::int32_t widestOverhang_ = 0;
+    std::int32_t softHyphen_ = 0;
+    qreal rowHeight_ = 0;
+    // Advances of the Basic Multilingual Plane, measured when first met
+    // (Latin-1 at once); the other planes by code.
+    std::vector<Metrics> plane_;
+    QHash<char32_t, Metrics> others_;
+    std::vector<std::uint8_t> breaks_;
+};
+
+} // namespace velmorath

@@ -1,0 +1,362 @@
+// The text area's layout engine against Qt's own document layout: the same
+// rows, the same breaks and the same caret line and column everywhere, for
+// the same font and width, before and after edits, resizes and font changes.
+#include "DisplayLineIndex.h"
+#include "FontTables.h"
+#include "RowBreaker.h"
+#include "ScreenLayout.h"
+#include "TestSupport.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QRandomGenerator>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+using namespace velmorath;
+
+namespace {
+
+// One paragraph's rows as text offsets where each row starts.
+QList<int> rowStarts(const QTextBlock &block)
+{
+    QList<int> starts;
+    const QTextLayout *layout = block.layout();
+    for (int i = 0; i < layout->lineCount(); ++i)
+        starts << layout->lineAt(i).textStart();
+    return starts;
+}
+
+QString describe(const QTextBlock &block)
+{
+    QString text = block.text().left(60);
+    text.replace(QChar(0), QLatin1Char('0'));
+    return QStringLiteral("paragraph %1 \"%2\"").arg(block.blockNumber()).arg(text);
+}
+
+// A document under the engine and its twin under Qt's standard layout.
+class Twins {
+public:
+    Twins(const QFont &font, qreal width)
+    {
+        engine.setDocumentLayout(new ScreenLayout(&engine));
+        setFont(font);
+        setWidth(width);
+    }
+    void setFont(const QFont &font)
+    {
+        engine.setDefaultFont(RowBreaker::engineFont(font));
+        reference.setDefaultFont(RowBreaker::engineFont(font));
+    }
+    void setWidth(qreal width)
+    {
+        engine.setTextWidth(width);
+        reference.setTextWidth(width);
+    }
+    void setText(const QString &text)
+    {
+        engine.setPlainText(text);
+        reference.setPlainText(text);
+    }
+    // The same edit on both: replace [from, to) by text.
+    void replace(int from, int to, const QString &text)
+    {
+        for (QTextDocument *doc : {&engine, &reference}) {
+            QTextCursor cursor(doc);
+            cursor.setPosition(from);
+            cursor.setPosition(to, QTextCursor::KeepAnchor);
+            cursor.insertText(text);
+        }
+    }
+    void align(int blockNumber, Qt::Alignment alignment)
+    {
+        for (QTextDocument *doc : {&engine, &reference}) {
+            QTextCursor cursor(doc->findBlockByNumber(blockNumber));
+            QTextBlockFormat format;
+            format.setAlignment(alignment);
+            cursor.mergeBlockFormat(format);
+        }
+    }
+
+    // Rows of every paragraph, the engine's count, its layout and Qt's.
+    bool sameRows(QString *difference)
+    {
+        // Counted before anything is laid out: a layout that disagreed with
+        // its count would correct the count.
+        QList<int> counted;
+        for (QTextBlock block = engine.begin(); block.isValid(); block = block.next())
+            counted << block.lineCount();
+        QTextBlock mine = engine.begin();
+        QTextBlock theirs = reference.begin();
+        int line = 0;
+        for (; mine.isValid() && theirs.isValid(); mine = mine.next(), theirs = theirs.next()) {
+            engine.documentLayout()->blockBoundingRect(mine);
+            reference.documentLayout()->blockBoundingRect(theirs);
+            if (mine.firstLineNumber() != line || counted[mine.blockNumber()] != mine.lineCount() ||
+                mine.lineCount() != mine.layout()->lineCount() ||
+                rowStarts(mine) != rowStarts(theirs)) {
+                *difference = QStringLiteral("%1: first row %2 (expected %3), counted %4, laid "
+                                             "out %5, starts %6, Qt's %7")
+                                  .arg(describe(theirs))
+                                  .arg(mine.firstLineNumber())
+                                  .arg(line)
+                                  .arg(counted[mine.blockNumber()])
+                                  .arg(mine.layout()->lineCount())
+                                  .arg(toText(rowStarts(mine)), toText(rowStarts(theirs)));
+                return false;
+            }
+            line += theirs.layout()->lineCount();
+        }
+        const auto *layout = static_cast<ScreenLayout *>(engine.documentLayout());
+        if (layout->totalRows() != line) {
+            *difference =
+                QStringLiteral("%1 rows in all, Qt has %2").arg(layout->totalRows()).arg(line);
+            return false;
+        }
+        return true;
+    }
+
+    // The caret indicator's line and column at every position.
+    bool sameCaretPlaces(QString *difference)
+    {
+        const DisplayLineIndex index(&engine);
+        int line = 0;
+        for (QTextBlock block = reference.begin(); block.isValid(); block = block.next()) {
+            reference.documentLayout()->blockBoundingRect(block);
+            const QTextLayout *layout = block.layout();
+            for (int at = 0; at < block.length(); ++at) {
+                const QTextLine row = layout->lineForTextPosition(at);
+                const int expectedLine = line + row.lineNumber();
+                const int expectedColumn = at - row.textStart();
+                const auto place = index.positionOf(block.position() + at);
+                if (place.line != expectedLine || place.column != expectedColumn) {
+                    *difference = QStringLiteral("at %1: line %2 column %3, Qt's %4 %5")
+                                      .arg(block.position() + at)
+                                      .arg(place.line)
+                                      .arg(place.column)
+                                      .arg(expectedLine)
+                                      .arg(expectedColumn);
+                    return false;
+                }
+            }
+            line += layout->lineCount();
+        }
+        return true;
+    }
+
+    static QString toText(const QList<int> &numbers)
+    {
+        QStringList texts;
+        for (int n : numbers)
+            texts << QString::number(n);
+        return texts.join(QLatin1Char(','));
+    }
+
+    QTextDocument engine, reference;
+};
+
+QString words(int count, int seed)
+{
+    QRandomGenerator random(seed);
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list << QString(int(random.bounded(1, 12)), QChar(u'a' + random.bounded(26)));
+    return list.join(QLatin1Char(' '));
+}
+
+const QString Undefined = QString::fromUtf16(u"\u0081\u008d\u008f\u0090\u009d");
+
+} // namespace
+
+class TestEngine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rowsAgreeWithQt_data();
+    void rowsAgreeWithQt();
+    void facesAgreeWithQt_data();
+    void facesAgreeWithQt();
+    void editsKeepAgreeing_data();
+    void editsKeepAgreeing();
+    void layoutsFarFromUseAreDropped();
+};
+
+void TestEngine::rowsAgreeWithQt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("alignments"); // one letter a paragraph: L, C, R
+
+    const QString prose =
+        QStringLiteral("Era uma vez um editor de texto que abria arquivos grandes, muito grandes, "
+                       "e que deixava o usuário digitar em qualquer ponto sem esperar.");
+    QTest::newRow("short paragraphs") << QStringLiteral("um\ndois\ntrês") << 300 << "";
+    QTest::newRow("empty paragraphs") << QStringLiteral("\n\nmeio\n\n") << 300 << "";
+    QTest::newRow("empty text") << QString() << 300 << "";
+    QTest::newRow("wrapping prose") << prose << 200 << "";
+    QTest::newRow("wrapping prose, narrow") << prose << 60 << "";
+    QTest::newRow("many words") << words(400, 1) << 333 << "";
+    QTest::newRow("word longer than the width")
+        << QStringLiteral("curto ") + QString(300, QLatin1Char('x')) + QStringLiteral(" fim") << 150
+        << "";
+    QTest::newRow("line without spaces") << QString(2000, QLatin1Char('m')) << 257 << "";
+    QTest::newRow("spaces wider than the width")
+        << QString(200, QLatin1Char(' ')) + QStringLiteral("depois ") +
+               QString(90, QLatin1Char(' ')) + QStringLiteral("fim")
+        << 120 << "";
+    QTest::newRow("only spaces") << QString(500, QLatin1Char(' ')) << 120 << "";
+    QTest::newRow("tabs") << QStringLiteral("a\tbb\tccc\t\tfim\n\t\t\t\t\t\t\t\t\t\tlonge\tx\ty\tz")
+                          << 250 << "";
+    QTest::newRow("tabs wrapping")
+        << words(60, 2).replace(QLatin1Char(' '), QLatin1Char('\t')) << 300 << "";
+    QTest::newRow("NUL characters") << QStringLiteral("antes") + QString(5, QChar(0)) +
+                                           QStringLiteral(" depois ") + QString(3000, QChar(0))
+                                    << 200 << "";
+    QTest::newRow("undefined bytes")
+        << QStringLiteral("x") + Undefined + QStringLiteral(" y ") + Undefined.repeated(200) << 200
+        << "";
+    QTest::newRow("punctuation and hyphens")
+        << QStringLiteral("bem-vindo ao (teste), isto é: um/dois; 1.000,50 e \"aspas\" -- "
+                          "fim... pré-visualização? sim! «citação» 50% [x] {y}")
+               .repeated(4)
+        << 180 << "";
+    QTest::newRow("numbers and separators")
+        << QStringLiteral("1 000 e 2,5; 3.000,00: 4 5 6 a1 b2, c3. d4 12 34\t56 x,y z.w ")
+               .repeated(12)
+        << 150 << "";
+    QTest::newRow("letters and separators only")
+        << QStringLiteral("Era, uma vez. Um editor; que abria: arquivos\tgrandes  e  pequenos ")
+               .repeated(20)
+        << 210 << "";
+    QTest::newRow("no-break spaces")
+        << QStringLiteral("palavra\u00a0colada ").repeated(30) << 190 << "";
+    QTest::newRow("mixed alignments") << (prose + QLatin1Char('\n')).repeated(6) << 220 << "LCRCRL";
+    QTest::newRow("Latin-1 letters")
+        << QStringLiteral("ação coração pão ÀÉÎÕÜ ñ ç ß æ ø å ¿¡ ©®± µ ¼½¾ ").repeated(10) << 240
+        << "";
+    QTest::newRow("beyond Latin-1")
+        << QStringLiteral("€ “aspas” — travessão … ‰ ™ ŠšŽžŒœŸ αβγ ").repeated(10) << 240 << "";
+}
+
+void TestEngine::rowsAgreeWithQt()
+{
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(QString, alignments);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(10);
+    Twins twins(font, width);
+    twins.setText(text);
+    for (int i = 0; i < alignments.size(); ++i) {
+        const QChar letter = alignments[i];
+        twins.align(i, letter == u'C'   ? Qt::AlignHCenter
+                       : letter == u'R' ? Qt::AlignRight
+                                        : Qt::AlignLeft);
+    }
+    QString difference;
+    QVERIFY2(twins.sameRows(&difference), qPrintable(difference));
+    QVERIFY2(twins.sameCaretPlaces(&difference), qPrintable(difference));
+}
+
+void TestEngine::facesAgreeWithQt_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("styled");
+    for (const FontTables::FaceRow &row : FontTables::faceRows()) {
+        for (int points : {8, 13, 36}) {
+            QTest::addRow("%s %d", row.displayName, points)
+                << QString::fromLatin1(row.faceName) << points << (points == 13);
+        }
+    }
+}
+
+// Every face of the face picker, plain and with the style toggles.
+void TestEngine::facesAgreeWithQt()
+{
+    QFETCH(QString, face);
+    QFETCH(int, points);
+    QFETCH(bool, styled);
+    QFont font(face);
+    font.setPointSize(points);
+    if (styled) {
+        font.setBold(true);
+        font.setItalic(true);
+        font.setUnderline(true);
+    }
+    Twins twins(font, 400);
+    twins.setText(words(300, points) + QStringLiteral("\nfim de linha\tcom tab\n") +
+                  QString(400, QLatin1Char('w')) + QStringLiteral("\nÀçãõ ffi fl fj AV To Wa"));
+    QString difference;
+    QVERIFY2(twins.sameRows(&difference), qPrintable(difference));
+    QVERIFY2(twins.sameCaretPlaces(&difference), qPrintable(difference));
+}
+
+void TestEngine::editsKeepAgreeing_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::newRow("edits") << 3u;
+    QTest::newRow("edits, widths and fonts") << 5u;
+    QTest::newRow("more edits, widths and fonts") << 9u;
+}
+
+// Random edits, resizes and font changes, with both layouts checked after
+// each of them.
+void TestEngine::editsKeepAgreeing()
+{
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(10);
+    Twins twins(font, 260);
+    QStringList paragraphs;
+    for (int i = 0; i < 40; ++i)
+        paragraphs << words(int(random.bounded(0, 40)), int(seed) * 100 + i);
+    twins.setText(paragraphs.join(QLatin1Char('\n')));
+    const QStringList pieces = {QStringLiteral("x"),
+                                QStringLiteral("\n"),
+                                QStringLiteral(" palavra "),
+                                QStringLiteral("\t"),
+                                QString(120, QLatin1Char('z')),
+                                words(30, 7) + QStringLiteral("\n\n"),
+                                QString(2, QChar(0)) + Undefined};
+    for (int round = 0; round < 60; ++round) {
+        const int length = twins.engine.characterCount() - 1;
+        const int from = int(random.bounded(0, length + 1));
+        const int to =
+            std::min(length, from + int(random.bounded(0, 3) == 0 ? random.bounded(200) : 0));
+        twins.replace(from, to,
+                      random.bounded(4) == 0 ? QString() : pieces[random.bounded(pieces.size())]);
+        if (seed != 3 && round % 10 == 5) {
+            twins.setWidth(150 + random.bounded(300));
+            font.setPointSize(int(random.bounded(8, 20)));
+            font.setBold(random.bounded(2) == 0);
+            twins.setFont(font);
+        }
+        QString difference;
+        QVERIFY2(twins.sameRows(&difference),
+                 qPrintable(QStringLiteral("round %1: ").arg(round) + difference));
+        if (round % 10 == 0)
+            QVERIFY2(twins.sameCaretPlaces(&difference), qPrintable(difference));
+    }
+}
+
+// Paragraphs laid out for painting or queries do not all stay laid out.
+void TestEngine::layoutsFarFromUseAreDropped()
+{
+    QTextDocument document;
+    document.setDocumentLayout(new ScreenLayout(&document));
+    document.setTextWidth(300);
+    document.setPlainText(QStringLiteral("linha com algumas palavras\n").repeated(5000));
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        document.documentLayout()->blockBoundingRect(block);
+    int laidOut = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        laidOut += block.layout()->lineCount() > 0 ? 1 : 0;
+    QVERIFY2(laidOut <= 1024, qPrintable(QString::number(laidOut)));
+    QVERIFY(document.lastBlock().previous().layout()->lineCount() > 0);
+}
+
+VELMORATH_TEST_MAIN(TestEngine)
+#include "tst_engine.moc"

@@ -1,0 +1,312 @@
+// The text area as the user drives it, beside a bare QTextEdit with Qt's own
+// layout at the same size and font: cursor keys, Home/End, Page Up/Down,
+// clicks and drags land on the same characters; the scroll bar reaches both
+// ends of a large text; undo and redo; alignment and selection are painted.
+#include "tst_documents_fixture.h"
+
+#include "DisplayLineIndex.h"
+#include "RowBreaker.h"
+#include "ScreenLayout.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+
+using namespace velmorath;
+using namespace velmorath::test;
+
+namespace {
+
+QString prose(int paragraphs)
+{
+    QStringList list;
+    for (int i = 0; i < paragraphs; ++i) {
+        QString paragraph;
+        for (int w = 0; w < (i * 7) % 45; ++w)
+            paragraph += QStringLiteral("palavra%1 ").arg((w * 31 + i) % 97);
+        list << paragraph + (i % 5 == 2 ? QStringLiteral("\tcom\ttabs") : QString());
+    }
+    return list.join(QLatin1Char('\n'));
+}
+
+using KeyList = QList<QPair<int, int>>; // key, modifiers
+
+KeyList times(const KeyList &keys, int count)
+{
+    KeyList all;
+    for (int i = 0; i < count; ++i)
+        all += keys;
+    return all;
+}
+
+} // namespace
+
+class TestTextArea : public QObject {
+    Q_OBJECT
+    WindowFixture fx;
+    std::unique_ptr<QTextEdit> twin;
+
+    // A bare QTextEdit with the area's size, font, wrapping and text.
+    QTextEdit *makeTwin(const QString &text)
+    {
+        RichEdit *area = fx.form->RichE;
+        twin = std::make_unique<QTextEdit>();
+        twin->setAcceptRichText(false);
+        twin->setLineWrapMode(QTextEdit::WidgetWidth);
+        twin->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        twin->setFont(RowBreaker::engineFont(area->font()));
+        twin->setFrameStyle(area->frameStyle());
+        twin->resize(area->size());
+        twin->setPlainText(text);
+        area->setPlainText(text);
+        twin->show();
+        if (!QTest::qWaitForWindowExposed(twin.get()))
+            return nullptr;
+        area->activateWindow();
+        area->setFocus();
+        QTest::qWait(20);
+        return twin.get();
+    }
+
+    RichEdit *area() const { return fx.form->RichE; }
+
+private slots:
+    void init() { QVERIFY(fx.start()); }
+    void cleanup()
+    {
+        twin.reset();
+        fx.stop();
+    }
+
+    void keysMoveLikeQt_data();
+    void keysMoveLikeQt();
+    void clicksAndDragsLikeQt();
+    void scrollBarReachesBothEnds();
+    void undoRedoOfTypingAndPaste();
+    void alignmentIsPainted();
+    void selectionShowsOnlyWithFocus();
+};
+
+void TestTextArea::keysMoveLikeQt_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<KeyList>("keys");
+    const KeyList down = {{Qt::Key_Down, 0}};
+    QTest::newRow("down through wrapped rows") << 0 << times(down, 40);
+    QTest::newRow("up through wrapped rows") << 3000 << times({{Qt::Key_Up, 0}}, 40);
+    QTest::newRow("home and end on each row")
+        << 700
+        << times({{Qt::Key_End, 0}, {Qt::Key_Down, 0}, {Qt::Key_Home, 0}, {Qt::Key_Down, 0}}, 12);
+    QTest::newRow("right and left across row ends")
+        << 150 << times({{Qt::Key_Right, 0}}, 90) + times({{Qt::Key_Left, 0}}, 60);
+    QTest::newRow("page down and up")
+        << 0 << times({{Qt::Key_PageDown, 0}}, 4) + times({{Qt::Key_PageUp, 0}}, 3);
+    QTest::newRow("selecting by rows") << 400 << times({{Qt::Key_Down, Qt::ShiftModifier}}, 8);
+    QTest::newRow("document ends") << 500
+                                   << KeyList{{Qt::Key_End, Qt::ControlModifier},
+                                              {Qt::Key_Up, 0},
+                                              {Qt::Key_Home, Qt::ControlModifier},
+                                              {Qt::Key_Down, 0}};
+}
+
+void TestTextArea::keysMoveLikeQt()
+{
+    QFETCH(int, start);
+    QFETCH(KeyList, keys);
+    QVERIFY(makeTwin(prose(120)));
+    QCOMPARE(area()->viewport()->size(), twin->viewport()->size());
+    for (QTextEdit *edit : {static_cast<QTextEdit *>(area()), twin.get()}) {
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(start);
+        edit->setTextCursor(cursor);
+    }
+    for (int i = 0; i < keys.size(); ++i) {
+        const auto [key, modifiers] = keys[i];
+        QTest::keyClick(area(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTest::keyClick(twin.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        const QString step = QStringLiteral("key %1 of %2").arg(i + 1).arg(keys.size());
+        QVERIFY2(area()->textCursor().position() == twin->textCursor().position(),
+                 qPrintable(step + QStringLiteral(": at %1, Qt at %2")
+                                       .arg(area()->textCursor().position())
+                                       .arg(twin->textCursor().position())));
+        QCOMPARE(area()->textCursor().anchor(), twin->textCursor().anchor());
+        QCOMPARE(area()->cursorRect(), twin->cursorRect());
+    }
+}
+
+void TestTextArea::clicksAndDragsLikeQt()
+{
+    QVERIFY(makeTwin(prose(40)));
+    const QSize size = area()->viewport()->size();
+    for (int y = 3; y < size.height(); y += 7) {
+        for (int x = 2; x < size.width(); x += 37) {
+            QTest::mouseClick(area()->viewport(), Qt::LeftButton, {}, QPoint(x, y));
+            QTest::mouseClick(twin->viewport(), Qt::LeftButton, {}, QPoint(x, y));
+            QVERIFY2(area()->textCursor().position() == twin->textCursor().position(),
+                     qPrintable(QStringLiteral("click at %1,%2: %3, Qt %4")
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(area()->textCursor().position())
+                                    .arg(twin->textCursor().position())));
+        }
+    }
+    const QList<QPair<QPoint, QPoint>> drags = {
+        {{10, 10}, {200, 60}}, {{300, 80}, {20, 20}}, {{50, 30}, {51, 150}}};
+    for (const auto &[from, to] : drags) {
+        for (QTextEdit *edit : {static_cast<QTextEdit *>(area()), twin.get()}) {
+            // A press on selected text would start dragging it instead.
+            edit->setTextCursor(QTextCursor(edit->document()));
+            QWidget *viewport = edit->viewport();
+            QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+            QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &move);
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+        }
+        QCOMPARE(area()->textCursor().selectionStart(), twin->textCursor().selectionStart());
+        QCOMPARE(area()->textCursor().selectionEnd(), twin->textCursor().selectionEnd());
+        QVERIFY(area()->textCursor().hasSelection());
+    }
+}
+
+// Ten megabytes of text: the scroll bar's ends show the first and the last
+// row, and its range is exactly the counted rows.
+void TestTextArea::scrollBarReachesBothEnds()
+{
+    QString line = prose(30).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QString text;
+    while (text.size() < 10'000'000)
+        text += line.left(40 + (text.size() / 7) % 400) + QLatin1Char('\n');
+    text += QStringLiteral("ultima linha");
+    area()->setPlainText(text);
+    QScrollBar *bar = area()->verticalScrollBar();
+    QTest::qWait(20);
+
+    const ScreenLayout *layout = area()->screenLayout();
+    const qreal margin = area()->document()->documentMargin();
+    const int height = int(2 * margin + layout->totalRows() * layout->rowHeight());
+    QCOMPARE(bar->maximum(), height - area()->viewport()->height());
+
+    bar->setValue(bar->maximum());
+    QTest::qWait(20);
+    const QPoint bottom(5, area()->viewport()->height() - int(margin) - 2);
+    QCOMPARE(area()->cursorForPosition(bottom).block(), area()->document()->lastBlock());
+    QTextCursor end(area()->document());
+    end.movePosition(QTextCursor::End);
+    area()->setTextCursor(end);
+    const QRect last = area()->cursorRect();
+    QVERIFY2(last.bottom() < area()->viewport()->height() &&
+                 last.bottom() >= area()->viewport()->height() - margin - layout->rowHeight() - 1,
+             qPrintable(
+                 QStringLiteral("%1 in %2").arg(last.bottom()).arg(area()->viewport()->height())));
+    QCOMPARE(bar->value(), bar->maximum());
+
+    bar->setValue(0);
+    QTest::qWait(20);
+    QCOMPARE(area()->cursorForPosition(QPoint(5, 5)).position(), 0);
+
+    // Every row counted is a row laid out: check the last paragraphs.
+    for (QTextBlock block = area()->document()->lastBlock();
+         block.blockNumber() > 0 && block.blockNumber() > area()->document()->blockCount() - 50;
+         block = block.previous()) {
+        area()->document()->documentLayout()->blockBoundingRect(block);
+        QCOMPARE(block.layout()->lineCount(), block.lineCount());
+    }
+}
+
+void TestTextArea::undoRedoOfTypingAndPaste()
+{
+    TForm1 &form = *fx.form;
+    area()->setFocus();
+    QTest::keyClicks(area(),
+                     QStringLiteral("primeira linha longa o bastante para quebrar? ").repeated(4));
+    const QString typed = area()->toPlainText();
+    QGuiApplication::clipboard()->setText(QStringLiteral("colado\num ") + prose(6));
+    // The program offers Paste only after its own Cut or Copy.
+    area()->paste();
+    const QString pasted = area()->toPlainText();
+    QVERIFY(pasted.size() > typed.size());
+    const QString afterPaste = caretPanel(form);
+
+    QTest::keySequence(area(), QKeySequence::Undo);
+    QCOMPARE(area()->toPlainText(), typed);
+    const DisplayLineIndex index(area()->document());
+    const auto place = index.positionOf(area()->textCursor().selectionStart());
+    QCOMPARE(caretPanel(form), DisplayLineIndex::caretText(place.line + 1, place.column + 1));
+    QTest::keySequence(area(), QKeySequence::Undo);
+    QVERIFY(area()->toPlainText().size() < typed.size());
+    QTest::keySequence(area(), QKeySequence::Redo);
+    QTest::keySequence(area(), QKeySequence::Redo);
+    QCOMPARE(area()->toPlainText(), pasted);
+    QCOMPARE(caretPanel(form), afterPaste);
+    // Rows still add up after all of that.
+    int rows = 0;
+    for (QTextBlock block = area()->document()->begin(); block.isValid(); block = block.next()) {
+        area()->document()->documentLayout()->blockBoundingRect(block);
+        QCOMPARE(block.firstLineNumber(), rows);
+        rows += block.layout()->lineCount();
+    }
+}
+
+// Centred and right-aligned paragraphs start where Qt's layout starts them.
+void TestTextArea::alignmentIsPainted()
+{
+    QVERIFY(makeTwin(prose(12)));
+    const Qt::Alignment alignments[] = {Qt::AlignHCenter, Qt::AlignRight, Qt::AlignLeft};
+    for (int n = 0; n < 12; ++n) {
+        for (QTextEdit *edit : {static_cast<QTextEdit *>(area()), twin.get()}) {
+            QTextCursor cursor(edit->document()->findBlockByNumber(n));
+            QTextBlockFormat format;
+            format.setAlignment(alignments[n % 3]);
+            cursor.mergeBlockFormat(format);
+        }
+    }
+    for (int n = 0; n < 12; ++n) {
+        const QTextBlock block = area()->document()->findBlockByNumber(n);
+        for (int offset : {0, block.length() - 1}) {
+            QTextCursor mine(block);
+            mine.setPosition(block.position() + offset);
+            QTextCursor theirs(twin->document()->findBlockByNumber(n));
+            theirs.setPosition(block.position() + offset);
+            const QRect a = area()->cursorRect(mine), b = twin->cursorRect(theirs);
+            QVERIFY2(qAbs(a.x() - b.x()) <= 1 && a.y() == b.y(),
+                     qPrintable(QStringLiteral("paragraph %1 at %2: %3,%4, Qt %5,%6")
+                                    .arg(n)
+                                    .arg(offset)
+                                    .arg(a.x())
+                                    .arg(a.y())
+                                    .arg(b.x())
+                                    .arg(b.y())));
+        }
+    }
+}
+
+// The selection is painted in the palette's highlight while the area has
+// the focus, and not at all once it has lost it.
+void TestTextArea::selectionShowsOnlyWithFocus()
+{
+    QPalette colours = area()->palette();
+    colours.setColor(QPalette::Active, QPalette::Highlight, QColor(10, 200, 30));
+    area()->setPalette(colours);
+    area()->setPlainText(QStringLiteral("texto selecionado\nmais texto"));
+    area()->setFocus();
+    area()->selectAll();
+    QTest::qWait(20);
+    auto greenPixels = [&] {
+        const QImage image = area()->viewport()->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixelColor(x, y) == QColor(10, 200, 30) ? 1 : 0;
+        return count;
+    };
+    QVERIFY(greenPixels() > 100);
+    fx.form->FontBox->setFocus();
+    QTRY_VERIFY(!area()->hasFocus());
+    QCOMPARE(greenPixels(), 0);
+}
+
+VELMORATH_TEST_MAIN(TestTextArea)
+#include "tst_textarea.moc"
