@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -105,16 +106,34 @@ void TForm1::saveDocument(const QString &fileName)
     DocumentFile::write(fileName, encoder);
 }
 
+// Qt calls a printer valid when nothing stands behind it (no printer
+// installed, or a file output without a file) and then paints nowhere.
+static bool printerCanPrint(const QPrinter &printer)
+{
+    if (!printer.isValid())
+        return false;
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return !printer.outputFileName().isEmpty();
+    return QPrinterInfo::availablePrinterNames().contains(printer.printerName());
+}
+
 void TForm1::printDocument(const QString &jobTitle)
 {
     const BusyCursor busy;
     QPrinter *printer = imprimir->printer();
-    if (!printer->isValid())
+    if (!printerCanPrint(*printer))
         throw CommandError(QString::fromUtf8("A impressora selecionada não é válida"));
     printer->setDocName(jobTitle);
     printableCopy(RichE)->print(printer);
-    if (printer->printerState() == QPrinter::Error)
-        throw CommandError(QString::fromUtf8("Erro ao imprimir %1").arg(jobTitle));
+    // A job that could not start or went wrong is an error; Qt only says so
+    // through the printer's state.
+    if (printer->printerState() == QPrinter::Error ||
+        printer->printerState() == QPrinter::Aborted) {
+        const QString where = printer->outputFormat() == QPrinter::PdfFormat
+                                  ? printer->outputFileName()
+                                  : printer->printerName();
+        throw CommandError(QString::fromUtf8("Erro ao imprimir em %1").arg(where));
+    }
 }
 
 void TForm1::Novo1Click()
