@@ -1,6 +1,7 @@
 #include "Autor.h"
 
 #include "Accessibility.h"
+#include "Application.h"
 #include "ErrorBox.h"
 #include "GifAnimator.h"
 #include "HintTracker.h"
@@ -54,6 +55,7 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWind
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(AppTitle);
+    setFont(windowFont());
     setFixedSize(313, 251);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);

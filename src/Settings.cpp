@@ -6,28 +6,35 @@
 
 namespace velmorath::Settings {
 
+QString fileName()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/velmorath/velmorath.conf");
+}
+
+std::unique_ptr<QSettings> store()
+{
+    return std::make_unique<QSettings>(fileName(), QSettings::IniFormat);
+}
+
 QByteArray passwordHash()
 {
-    return QSettings().value(PasswordHashKey).toByteArray();
+    return store()->value(PasswordHashKey).toByteArray();
 }
 
 void setPasswordHash(const QByteArray &hash)
 {
-    QSettings settings;
-    settings.setValue(PasswordHashKey, QString::fromLatin1(hash));
-    settings.sync();
+    store()->setValue(PasswordHashKey, QString::fromLatin1(hash));
 }
 
 void resetPassword()
 {
-    QSettings settings;
-    settings.remove(PasswordHashKey);
-    settings.sync();
+    store()->remove(PasswordHashKey);
 }
 
 QString authorEmail()
 {
-    const QString email = QSettings().value(AuthorEmailKey).toString().trimmed();
+    const QString email = store()->value(AuthorEmailKey).toString().trimmed();
     return email.isEmpty() ? DefaultAuthorEmail : email;
 }
 
@@ -55,7 +62,7 @@ QString calculatorPath()
 #ifdef Q_OS_WIN
     return QStringLiteral("C:\\Windows\\Calc.exe");
 #else
-    const QString path = QSettings().value(CalculatorKey).toString();
+    const QString path = store()->value(CalculatorKey).toString();
     return path.isEmpty() ? firstInstalledCalculator() : path;
 #endif
 }
@@ -68,7 +75,7 @@ QString defaultDriveCFolder()
 
 QString driveCFolder()
 {
-    const QString folder = QSettings().value(DriveCKey).toString();
+    const QString folder = store()->value(DriveCKey).toString();
     return folder.isEmpty() ? defaultDriveCFolder() : QDir::cleanPath(folder);
 }
 

@@ -1,13 +1,21 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSettings>
 #include <QString>
+#include <memory>
 
 namespace velmorath::Settings {
 
 // The program's settings live in the user's settings folder
 // (~/.config/velmorath/velmorath.conf on Linux). Nothing writes them but the
 // password tool; every value has a default.
+
+// The settings file and the store on it (written when the store goes). The
+// file is named explicitly: Qt's default location is shared with Qt's own
+// dialogs, which the program keeps from writing (see Application).
+QString fileName();
+std::unique_ptr<QSettings> store();
 
 // Salted hash of the password (ASCII upper case); empty means the default.
 QByteArray passwordHash();

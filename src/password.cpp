@@ -1,5 +1,7 @@
 #include "password.h"
 
+#include "Application.h"
+
 #include "Accessibility.h"
 #include "ErrorBox.h"
 #include "GifAnimator.h"
@@ -78,6 +80,7 @@ TForm3::TForm3(QWidget *parent)
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Password:"));
+    setFont(windowFont());
     setWindowIcon(Pictures::own(QStringLiteral("form3")));
     setFixedSize(244, 150);
     QPalette black = palette();
