@@ -10,7 +10,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-qpa-plugins libgl-dev
     libsodium-dev libasound2-dev libsndfile1-dev
     fonts-liberation fonts-wine fonts-dejavu-core
-    xvfb xauth x11-utils
+    xvfb xauth x11-utils dbus at-spi2-core
     poppler-utils desktop-file-utils dpkg-dev file python3 python3-pil
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64
 )

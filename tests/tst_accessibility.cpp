@@ -478,6 +478,14 @@ static void rememberChange(QAccessibleEvent *event)
         {event->object(), event->child(), event->accessibleInterface()->text(QAccessible::Name)});
 }
 
+// Qt learns over the accessibility bus, once the event loop runs, that a
+// reader listens; asked once per run.
+static bool screenReaderListens()
+{
+    static const bool listens = QTest::qWaitFor([] { return QAccessible::isActive(); }, 3000);
+    return listens;
+}
+
 // Depth-first through the accessible tree, as a reader walks it.
 static QAccessibleInterface *findInTree(QAccessibleInterface *from, QObject *wanted)
 {
@@ -514,6 +522,7 @@ void TestAccessibility::statusPanelsReadAsTheyShow()
     form->resize(800, form->height());
     form->showCentred();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    const bool listening = screenReaderListens();
     told.clear();
     const auto previous = QAccessible::installUpdateHandler(&rememberChange);
     const auto restore = qScopeGuard([previous] { QAccessible::installUpdateHandler(previous); });
@@ -555,7 +564,7 @@ void TestAccessibility::statusPanelsReadAsTheyShow()
 
     if (action.isEmpty())
         return;
-    if (!QAccessible::isActive())
+    if (!listening)
         QSKIP("no screen reader is listening here (no accessibility bus): change events are "
               "not sent");
     const auto it = std::find_if(told.cbegin(), told.cend(), [&](const ToldChange &change) {
