@@ -50,7 +50,10 @@ void setupApplication(QApplication &app)
     // Lets the desktop match the windows with the installed desktop entry.
     QApplication::setDesktopFileName(QStringLiteral("velmorath"));
     QApplication::setWindowIcon(Pictures::own(QStringLiteral("application")));
-    addWindowFont();
+    // A bitmap face is drawn at its own pixels only: on a scaled screen the
+    // outline faces that fontconfig offers stand in instead.
+    if (app.devicePixelRatio() == 1.0)
+        addWindowFont();
     keepQtDialogsFromSettings();
 
     // Qt's dialogs and buttons speak Portuguese whatever the machine's locale.

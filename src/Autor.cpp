@@ -27,6 +27,8 @@ QFont labelFont(const QString &face, bool underline)
     font.setFamilies({face, QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     font.setPointSize(12);
     font.setBold(true);
+    // The stand-in "MS Sans Serif" is a bitmap face without bold.
+    font.setStyleStrategy(QFont::ForceOutline);
     font.setUnderline(underline);
     return font;
 }

@@ -57,6 +57,8 @@ ShadowLabel *addLine(QWidget *parent, const QString &name, const QString &text, 
                       QStringLiteral("Arial")});
     font.setPointSize(12);
     font.setBold(true);
+    // The stand-in "MS Sans Serif" is a bitmap face without bold.
+    font.setStyleStrategy(QFont::ForceOutline);
     label->setFont(font);
     label->move(at);
     return label;
