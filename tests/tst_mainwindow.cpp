@@ -370,6 +370,18 @@ private slots:
         QTest::mouseMove(form->ToolButton2);
         QTRY_VERIFY(!form->Status->panelText(0).isEmpty());
         QVERIFY(form->grab().save(folder + QStringLiteral("/main-window.png")));
+
+        // The bottom bar of a wider window, with the caret panel and the clock.
+        form->resize(800, form->height());
+        form->RichE->setFocus();
+        QTest::keyClick(form->RichE, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(form->RichE, Qt::Key_Return);
+        QTest::keyClicks(form->RichE, QStringLiteral("Segunda linha"));
+        QTest::mouseClick(form->SpeedButton2, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->DH->text().isEmpty(), 3000);
+        QTest::mouseMove(form->SpeedButton2);
+        QTRY_COMPARE(form->Status->panelText(0), QStringLiteral("Data e Hora."));
+        QVERIFY(form->Panel1->grab().save(folder + QStringLiteral("/status-bar.png")));
     }
 
     void qtDialogsSpeakPortuguese()
