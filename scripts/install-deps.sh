@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need.
 # Does nothing when they are all present already.
+# Fonts: Liberation Sans has Arial's widths (the text area's font); Wine's
+# "MS Sans Serif" has the widths of the windows' font.
 set -euo pipefail
 
 packages=(
     cmake g++ make git pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-qpa-plugins libgl-dev
     libsodium-dev libasound2-dev libsndfile1-dev
-    fonts-liberation fonts-dejavu-core
-    xvfb xauth x11-utils
+    fonts-liberation fonts-wine fonts-dejavu-core
+    xvfb xauth x11-utils dbus at-spi2-core
     poppler-utils desktop-file-utils dpkg-dev file python3 python3-pil
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64
 )

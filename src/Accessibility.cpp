@@ -2,6 +2,8 @@
 
 #include "HintText.h"
 #include "HintTracker.h"
+#include "ShadowLabel.h"
+#include "StatusLine.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -16,6 +18,7 @@
 #include <QMenuBar>
 #include <QStyle>
 #include <QWindow>
+#include <vector>
 
 namespace velmorath {
 
@@ -190,6 +193,110 @@ private:
     QComboBox *box() const { return static_cast<QComboBox *>(widget()); }
 };
 
+// One panel of a status line: a piece of text that a reader reads and is
+// told of when it changes.
+class StatusPanelAccessible : public QAccessibleInterface {
+public:
+    StatusPanelAccessible(StatusLine *bar, int index) : bar_(bar), index_(index) {}
+
+    bool isValid() const override { return bar_ && index_ < bar_->panelCount(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return bar_->window()->windowHandle(); }
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(bar_.data());
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? bar_->panelText(index_) : QString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        const QRect place = bar_->panelRect(index_);
+        return QRect(bar_->mapToGlobal(place.topLeft()), place.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::StaticText; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.invisible = !bar_->isVisible();
+        s.readOnly = true;
+        return s;
+    }
+
+private:
+    QPointer<StatusLine> bar_;
+    int index_;
+};
+
+// The status line with its panels as children; Qt would see one painted
+// widget without any text.
+class StatusLineAccessible : public QAccessibleWidget {
+public:
+    explicit StatusLineAccessible(StatusLine *bar) : QAccessibleWidget(bar, QAccessible::StatusBar)
+    {
+    }
+    ~StatusLineAccessible() override
+    {
+        for (QAccessible::Id id : panels_)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return bar()->panelCount(); }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        while (int(panels_.size()) <= index) {
+            auto *panel = new StatusPanelAccessible(bar(), int(panels_.size()));
+            panels_.push_back(QAccessible::registerAccessibleInterface(panel));
+        }
+        return QAccessible::accessibleInterface(panels_[size_t(index)]);
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        for (int i = 0; i < int(panels_.size()); ++i) {
+            if (QAccessible::accessibleInterface(panels_[size_t(i)]) == child)
+                return i;
+        }
+        return -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const QPoint at = bar()->mapFromGlobal(QPoint(x, y));
+        for (int i = 0; i < childCount(); ++i) {
+            if (bar()->panelRect(i).contains(at))
+                return child(i);
+        }
+        return nullptr;
+    }
+
+private:
+    StatusLine *bar() const { return static_cast<StatusLine *>(widget()); }
+
+    mutable std::vector<QAccessible::Id> panels_;
+};
+
+// A shadowed label reads as the text it paints.
+class ShadowLabelAccessible : public QAccessibleWidget {
+public:
+    explicit ShadowLabelAccessible(ShadowLabel *label)
+        : QAccessibleWidget(label, QAccessible::StaticText)
+    {
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<ShadowLabel *>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
 QWidget *menuOwnerOf(QAction *action)
 {
     for (QObject *object : action->associatedObjects()) {
@@ -211,6 +318,12 @@ QAccessibleInterface *namedInterfaceFactory(const QString &className, QObject *o
         if (className == QLatin1String("QComboBox") && !box->accessibleName().isEmpty())
             return new NamedComboAccessible(box);
     }
+    if (auto *bar = qobject_cast<StatusLine *>(object);
+        bar && className == QLatin1String(StatusLine::staticMetaObject.className()))
+        return new StatusLineAccessible(bar);
+    if (auto *label = qobject_cast<ShadowLabel *>(object);
+        label && className == QLatin1String(ShadowLabel::staticMetaObject.className()))
+        return new ShadowLabelAccessible(label);
     return nullptr;
 }
 
@@ -248,6 +361,12 @@ QString captionOf(const QWidget *control)
 
 void nameWidget(QWidget *control)
 {
+    // Described before the factory was there (a panel written while the
+    // window was built): described anew.
+    if (qobject_cast<StatusLine *>(control))
+        refreshInterface<StatusLineAccessible>(control);
+    if (qobject_cast<ShadowLabel *>(control))
+        refreshInterface<ShadowLabelAccessible>(control);
     if (auto *label = qobject_cast<QLabel *>(control); label && !label->text().isEmpty())
         return;
     const AccessibleTexts texts =

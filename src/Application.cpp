@@ -3,11 +3,43 @@
 #include "Pictures.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTranslator>
 
 namespace velmorath {
+
+// The windows are laid out for "MS Sans Serif" 8 pt, a bitmap face that
+// Linux lacks; the nearest outline faces are wider, so captions and the
+// caret panel would be cut. Wine's clone of it, with the same bitmaps and
+// widths, stands in where it is installed (Debian's fonts-wine).
+static void addWindowFont()
+{
+    const QString file = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                                QStringLiteral("wine/fonts/ms_sans_serif.ttf"));
+    if (!file.isEmpty())
+        QFontDatabase::addApplicationFont(file);
+}
+
+// Qt's dialogs keep the file dialog's history and folders and the colour
+// dialog's custom colours in a settings file shared by every Qt program and
+// write it when they go. This program keeps no state between runs: their
+// settings are sent below the null device, which no one can make a folder
+// of, so they are neither read nor written.
+static void keepQtDialogsFromSettings()
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+}
+
+QFont windowFont()
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSize(8);
+    return font;
+}
 
 void setupApplication(QApplication &app)
 {
@@ -18,6 +50,11 @@ void setupApplication(QApplication &app)
     // Lets the desktop match the windows with the installed desktop entry.
     QApplication::setDesktopFileName(QStringLiteral("velmorath"));
     QApplication::setWindowIcon(Pictures::own(QStringLiteral("application")));
+    // A bitmap face is drawn at its own pixels only: on a scaled screen the
+    // outline faces that fontconfig offers stand in instead.
+    if (app.devicePixelRatio() == 1.0)
+        addWindowFont();
+    keepQtDialogsFromSettings();
 
     // Qt's dialogs and buttons speak Portuguese whatever the machine's locale.
     auto *translator = new QTranslator(&app);

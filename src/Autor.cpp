@@ -1,6 +1,7 @@
 #include "Autor.h"
 
 #include "Accessibility.h"
+#include "Application.h"
 #include "ErrorBox.h"
 #include "GifAnimator.h"
 #include "HintTracker.h"
@@ -26,6 +27,8 @@ QFont labelFont(const QString &face, bool underline)
     font.setFamilies({face, QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     font.setPointSize(12);
     font.setBold(true);
+    // The stand-in "MS Sans Serif" is a bitmap face without bold.
+    font.setStyleStrategy(QFont::ForceOutline);
     font.setUnderline(underline);
     return font;
 }
@@ -54,6 +57,7 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWind
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(AppTitle);
+    setFont(windowFont());
     setFixedSize(313, 251);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);

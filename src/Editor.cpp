@@ -1,6 +1,7 @@
 #include "Editor.h"
 
 #include "Accessibility.h"
+#include "Application.h"
 #include "CommandTable.h"
 #include "ErrorBox.h"
 #include "HintTracker.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -45,12 +47,18 @@ QIcon pictureOf(const PictureRef &picture)
     return picture.index >= 0 ? Pictures::imageList(picture.index) : QIcon();
 }
 
-QFont windowFont()
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSize(8);
-    return font;
-}
+// Menus whose disabled items can be highlighted, greyed, as the platform's
+// menus are: so their hints show too.
+class MenuStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_Menu_AllowActiveAndDisabled)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 } // namespace
 
@@ -101,6 +109,8 @@ void TForm1::showCentred()
 
 void TForm1::buildMenu()
 {
+    auto *menuStyle = new MenuStyle;
+    menuStyle->setParent(this);
     QMenu *parents[3] = {nullptr, nullptr, nullptr};
     for (const MenuEntry &entry : menuTable()) {
         QAction *item = nullptr;
@@ -108,6 +118,7 @@ void TForm1::buildMenu()
             QMenu *menu = entry.depth == 0 ? menuBar()->addMenu(text(entry.caption))
                                            : parents[entry.depth - 1]->addMenu(text(entry.caption));
             menu->setObjectName(QString::fromLatin1(entry.name));
+            menu->setStyle(menuStyle);
             hints_->watchMenu(menu);
             parents[entry.depth] = menu;
             this->*entry.menu = menu;
@@ -201,6 +212,9 @@ void TForm1::buildToolbars()
 void TForm1::buildTextArea()
 {
     RichE = new RichEdit;
+    // The text area has no menu of its own: Qt's would offer commands that
+    // bypass the program's (a paste while Colar is off, Ctrl+A as select all).
+    RichE->setContextMenuPolicy(Qt::PreventContextMenu);
     HintTracker::setHint(RichE, AppTitle, true);
     stack_->addWidget(RichE, 1);
     connect(RichE, &QTextEdit::textChanged, this,
@@ -251,7 +265,9 @@ void TForm1::buildBottomBar()
     Status = new StatusLine(QStringLiteral("Status"),
                             {{464, true}, {8, false}, {120, true}, {50, false}}, Panel1);
     Status->setGeometry(70, 1, 657, 19);
-    Status->setFont(QApplication::font("QStatusBar"));
+    // The classic system status-bar font, which the panels' widths were made
+    // for; the desktop's own is wider and would cut the caret position.
+    Status->setFont(windowFont());
 
     DH = new QLabel(Panel1);
     DH->setObjectName(QStringLiteral("DH"));

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -128,11 +129,22 @@ void TForm1::saveDocument(const QString &fileName)
     DocumentFile::write(fileName, encoder);
 }
 
+// Qt calls a printer valid when nothing stands behind it (no printer
+// installed, or a file output without a file) and then paints nowhere.
+static bool printerCanPrint(const QPrinter &printer)
+{
+    if (!printer.isValid())
+        return false;
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return !printer.outputFileName().isEmpty();
+    return QPrinterInfo::availablePrinterNames().contains(printer.printerName());
+}
+
 void TForm1::printDocument(const QString &jobTitle)
 {
     const BusyCursor busy;
     QPrinter *printer = imprimir->printer();
-    if (!printer->isValid())
+    if (!printerCanPrint(*printer))
         throw CommandError(QString::fromUtf8("A impressora selecionada não é válida"));
     printer->setDocName(jobTitle);
     // The printing itself reports no steps: a large text shows its window
@@ -141,8 +153,15 @@ void TForm1::printDocument(const QString &jobTitle)
     if (RichE->document()->characterCount() > LargePrintChars)
         work.showNow();
     printableCopy(RichE)->print(printer);
-    if (printer->printerState() == QPrinter::Error)
-        throw CommandError(QString::fromUtf8("Erro ao imprimir %1").arg(jobTitle));
+    // A job that could not start or went wrong is an error; Qt only says so
+    // through the printer's state.
+    if (printer->printerState() == QPrinter::Error ||
+        printer->printerState() == QPrinter::Aborted) {
+        const QString where = printer->outputFormat() == QPrinter::PdfFormat
+                                  ? printer->outputFileName()
+                                  : printer->printerName();
+        throw CommandError(QString::fromUtf8("Erro ao imprimir em %1").arg(where));
+    }
 }
 
 void TForm1::Novo1Click()

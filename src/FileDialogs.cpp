@@ -57,6 +57,12 @@ FileDialog::FileDialog(QWidget *parent, const QString &objectName, const QString
                            QString(filter.patterns).replace(QLatin1Char(';'), QLatin1Char(' ')) +
                            QLatin1Char(')');
     setNameFilters(nameFilters);
+    // Qt trims what it shows of a hidden-details filter; the list shows each
+    // description exactly, trailing blanks included.
+    if (auto *types = findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))) {
+        for (int i = 0; i < types->count() && i < filters_.size(); ++i)
+            types->setItemText(i, filters_.at(i).description);
+    }
 }
 
 QString FileDialog::initialFolder()
@@ -94,7 +100,12 @@ void FileDialog::offerRemembered()
         selectFile(remembered.fileName());
     }
     const int index = filterIndex_ >= 1 && filterIndex_ <= filters_.size() ? filterIndex_ : 1;
-    selectNameFilter(nameFilters().value(index - 1));
+    // Qt would look the entry up by its trimmed text; the list's row is the
+    // entry, and Qt applies a file type when the list reports it chosen.
+    if (auto *types = findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))) {
+        types->setCurrentIndex(index - 1);
+        emit types->activated(index - 1);
+    }
 }
 
 int FileDialog::currentFilterIndex() const

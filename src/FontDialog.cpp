@@ -12,7 +12,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QRegularExpressionValidator>
 
 namespace velmorath {
 
@@ -51,6 +53,28 @@ QListView *listAt(const QFontDialog *dialog, int position)
 {
     const QList<QListView *> lists = dialog->findChildren<QListView *>();
     return lists.size() == 3 ? lists.at(position) : nullptr;
+}
+
+// Qt's dialog takes whole sizes up to 512 from its size field and drops any
+// other key silently: "10.5" becomes 105. The field is the line edit that
+// carries a validator.
+QLineEdit *sizeField(const QFontDialog *dialog)
+{
+    for (QLineEdit *edit : dialog->findChildren<QLineEdit *>()) {
+        if (edit->validator())
+            return edit;
+    }
+    return nullptr;
+}
+
+// The preview line in the dialog's sample box.
+QLineEdit *sampleField(const QFontDialog *dialog)
+{
+    for (QLineEdit *edit : dialog->findChildren<QLineEdit *>()) {
+        if (qobject_cast<QGroupBox *>(edit->parentWidget()))
+            return edit;
+    }
+    return nullptr;
 }
 
 QFont initialFont()
@@ -99,6 +123,64 @@ FontDialog::FontDialog(QWidget *parent)
         grid->addWidget(colourBox_, row, 1, 1, -1);
     }
     keepStyleAcrossFaces();
+    takeSizesAsTyped();
+}
+
+std::optional<qreal> FontDialog::sizeFromText(const QString &text)
+{
+    bool ok = false;
+    const qreal size = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok || size < MinSize || size > MaxSize)
+        return std::nullopt;
+    return size;
+}
+
+QString FontDialog::sizeRefusal()
+{
+    return QString::fromUtf8("O tamanho deve estar entre %1 e %2 pontos.")
+        .arg(MinSize)
+        .arg(MaxSize);
+}
+
+// Digits with a decimal point or comma go into the field as typed; the
+// size is checked when the dialog is confirmed.
+void FontDialog::takeSizesAsTyped()
+{
+    sizeField_ = sizeField(this);
+    if (!sizeField_)
+        return;
+    sizeField_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,6}([.,][0-9]{0,2})?")), sizeField_));
+    // After Qt's own handlers, which know whole sizes only.
+    connect(sizeField_, &QLineEdit::textChanged, this, &FontDialog::previewTypedSize);
+    connect(this, &QFontDialog::currentFontChanged, this, &FontDialog::previewTypedSize);
+}
+
+void FontDialog::previewTypedSize()
+{
+    const std::optional<qreal> size = typedSize();
+    QLineEdit *sample = sampleField(this);
+    if (!size || !sample || sample->font().pointSizeF() == *size)
+        return;
+    QFont preview = sample->font();
+    preview.setPointSizeF(*size);
+    sample->setFont(preview);
+}
+
+std::optional<qreal> FontDialog::typedSize() const
+{
+    return sizeField_ ? sizeFromText(sizeField_->text()) : std::nullopt;
+}
+
+void FontDialog::accept()
+{
+    if (sizeField_ && !typedSize()) {
+        QMessageBox::warning(this, windowTitle(), sizeRefusal());
+        sizeField_->setFocus();
+        sizeField_->selectAll();
+        return;
+    }
+    QFontDialog::accept();
 }
 
 // Qt's dialog matches a style across faces by its name and falls back to the
@@ -126,23 +208,35 @@ void FontDialog::keepStyleAcrossFaces()
     });
 }
 
+// The dialog hands back face, weight and slant, never a width: of the
+// styles of that weight and slant, the list shows the one the face is drawn
+// in ("Book", not "Condensed"), else the first.
 void FontDialog::selectStyle(int weight, bool italic)
 {
     QListView *styles = listAt(this, 1);
     if (!styles)
         return;
-    const QFont shown = currentFont();
-    if (shown.weight() == weight && shown.italic() == italic)
-        return;
     QAbstractItemModel *rows = styles->model();
+    const QString family = currentFont().family();
+    QFont plain(family);
+    plain.setWeight(QFont::Weight(weight));
+    plain.setItalic(italic);
+    const QString drawn = QFontInfo(plain).styleName();
+    QModelIndex first;
     for (int row = 0; row < rows->rowCount(); ++row) {
-        const QString style = rows->index(row, 0).data().toString();
-        const QFont candidate = QFontDatabase::font(shown.family(), style, 12);
-        if (candidate.weight() == weight && candidate.italic() == italic) {
-            styles->setCurrentIndex(rows->index(row, 0));
-            return;
+        const QModelIndex index = rows->index(row, 0);
+        const QFont candidate = QFontDatabase::font(family, index.data().toString(), 12);
+        if (candidate.weight() != weight || candidate.italic() != italic)
+            continue;
+        if (index.data().toString() == drawn) {
+            first = index;
+            break;
         }
+        if (!first.isValid())
+            first = index;
     }
+    if (first.isValid() && first != styles->currentIndex())
+        styles->setCurrentIndex(first);
 }
 
 // A face that is not installed is shown as the face drawn in its place, so
@@ -158,6 +252,8 @@ void FontDialog::showFont(const QFont &font)
     styleWeight_ = font.weight();
     styleItalic_ = font.italic();
     selectStyle(styleWeight_, styleItalic_);
+    if (sizeField_)
+        sizeField_->setText(QString::number(font.pointSizeF()));
 }
 
 void FontDialog::showColour(const QColor &colour)
@@ -171,11 +267,16 @@ void FontDialog::showColour(const QColor &colour)
 bool FontDialog::execute()
 {
     showFont(font_);
-    const QFont shown = currentFont();
+    QFont shown = currentFont();
+    if (const std::optional<qreal> size = typedSize())
+        shown.setPointSizeF(*size);
     showColour(colour_);
     if (exec() != QDialog::Accepted)
         return false;
-    takeChoice(shown, currentFont());
+    QFont chosen = currentFont();
+    if (const std::optional<qreal> size = typedSize())
+        chosen.setPointSizeF(*size);
+    takeChoice(shown, chosen);
     if (colourPicked_ && colourBox_->currentIndex() >= 0)
         colour_ = colourBox_->currentData().value<QColor>();
     return true;

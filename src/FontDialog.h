@@ -4,9 +4,11 @@
 #include <QFont>
 #include <QFontDialog>
 #include <QRgb>
+#include <optional>
 #include <span>
 
 class QComboBox;
+class QLineEdit;
 class QListView;
 
 namespace velmorath {
@@ -39,16 +41,32 @@ public:
     // The colour list, for the user and for tests driving it.
     QComboBox *colourBox() const { return colourBox_; }
 
+    // Sizes the size field takes, in points; decimals are allowed.
+    static constexpr int MinSize = 1;
+    static constexpr int MaxSize = 1638;
+    // The size a text in the field stands for ("10.5" or "10,5"), or none
+    // when it is no size within the limits.
+    static std::optional<qreal> sizeFromText(const QString &text);
+    // What the dialog says when the typed size is refused.
+    static QString sizeRefusal();
+
+    // A size outside the limits keeps the dialog open with a warning.
+    void accept() override;
+
 private:
     void showColour(const QColor &colour);
     void showFont(const QFont &font);
     void keepStyleAcrossFaces();
     void selectStyle(int weight, bool italic);
     void takeChoice(const QFont &shown, const QFont &chosen);
+    void takeSizesAsTyped();
+    void previewTypedSize();
+    std::optional<qreal> typedSize() const;
 
     QFont font_;
     QColor colour_;
     QComboBox *colourBox_ = nullptr;
+    QLineEdit *sizeField_ = nullptr;
     bool colourPicked_ = false;
     // The style the user last had, kept when the face changes.
     QString styleFace_;

@@ -43,7 +43,18 @@ void HintTracker::watchMenu(QMenu *menu)
 {
     connect(menu, &QMenu::hovered, this,
             [this](QAction *item) { setCurrent(HintText::longPart(hintOf(item))); });
-    connect(menu, &QMenu::aboutToHide, this, [this] { setCurrent(QString()); });
+    connect(menu, &QMenu::aboutToHide, this, [this, menu] { menuClosing(menu); });
+}
+
+// Closing a submenu hands the hint back to the item highlighted in the menu
+// that stays open; the hint empties only when the whole menu closes.
+void HintTracker::menuClosing(const QMenu *menu)
+{
+    const auto *parent = qobject_cast<const QMenu *>(menu->parentWidget());
+    if (parent && parent->isVisible())
+        setCurrent(HintText::longPart(hintOf(parent->activeAction())));
+    else
+        setCurrent(QString());
 }
 
 bool HintTracker::eventFilter(QObject *, QEvent *event)

@@ -24,7 +24,7 @@ public:
     static void setHint(QAction *item, const QString &hint);
     static QString hintOf(const QObject *object);
 
-    // Follows the menu's highlighted item.
+    // Follows the menu's highlighted item, through its submenus.
     void watchMenu(QMenu *menu);
     QString current() const { return current_; }
 
@@ -37,6 +37,7 @@ protected:
 private:
     void setCurrent(const QString &text);
     void followPointer();
+    void menuClosing(const QMenu *menu);
 
     QString current_;
 };

@@ -64,6 +64,9 @@ void RichEdit::setColour(QPalette::ColorRole role, const QColor &colour)
 {
     QPalette colours = palette();
     colours.setColor(role, colour);
+    // An unfocused selection looks like the rest of the text.
+    if (role == QPalette::Text)
+        colours.setColor(QPalette::Inactive, QPalette::HighlightedText, colour);
     setPalette(colours);
 }
 

@@ -13,7 +13,13 @@ namespace velmorath::Settings {
 
 QString fileName()
 {
-    return QSettings().fileName();
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/velmorath/velmorath.conf");
+}
+
+std::unique_ptr<QSettings> store()
+{
+    return std::make_unique<QSettings>(fileName(), QSettings::IniFormat);
 }
 
 // A settings file that exists must be a readable regular file of UTF-8 text,
@@ -38,14 +44,16 @@ static bool isReadableText(const QString &path)
 StoredPassword storedPassword()
 {
     using State = StoredPassword::State;
-    QSettings settings;
-    if (!isReadableText(settings.fileName()) || settings.status() != QSettings::NoError)
+    if (!isReadableText(fileName()))
         return {State::Damaged, {}};
-    if (!settings.contains(PasswordHashKey))
+    const auto settings = store();
+    if (settings->status() != QSettings::NoError)
+        return {State::Damaged, {}};
+    if (!settings->contains(PasswordHashKey))
         return {State::Missing, {}};
     // Written as a quoted string; anything else (a list, a byte array, a
     // number) was not.
-    const QVariant value = settings.value(PasswordHashKey);
+    const QVariant value = settings->value(PasswordHashKey);
     if (value.typeId() != QMetaType::QString)
         return {State::Damaged, {}};
     return {State::Present, value.toString().toUtf8()};
@@ -53,22 +61,22 @@ StoredPassword storedPassword()
 
 bool setPasswordHash(const QByteArray &hash)
 {
-    QSettings settings;
-    if (!PrivateFile::prepare(settings.fileName()))
+    if (!PrivateFile::prepare(fileName()))
         return false;
-    settings.setValue(PasswordHashKey, QString::fromLatin1(hash));
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    const auto settings = store();
+    settings->setValue(PasswordHashKey, QString::fromLatin1(hash));
+    settings->sync();
+    return settings->status() == QSettings::NoError;
 }
 
 bool resetPassword()
 {
-    QSettings settings;
-    if (!PrivateFile::prepare(settings.fileName()))
+    if (!PrivateFile::prepare(fileName()))
         return false;
-    settings.remove(PasswordHashKey);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    const auto settings = store();
+    settings->remove(PasswordHashKey);
+    settings->sync();
+    return settings->status() == QSettings::NoError;
 }
 
 void tightenFiles()
@@ -79,7 +87,7 @@ void tightenFiles()
 
 QString authorEmail()
 {
-    const QString email = QSettings().value(AuthorEmailKey).toString().trimmed();
+    const QString email = store()->value(AuthorEmailKey).toString().trimmed();
     return email.isEmpty() ? DefaultAuthorEmail : email;
 }
 
@@ -107,7 +115,7 @@ QString calculatorPath()
 #ifdef Q_OS_WIN
     return QStringLiteral("C:\\Windows\\Calc.exe");
 #else
-    const QString path = QSettings().value(CalculatorKey).toString();
+    const QString path = store()->value(CalculatorKey).toString();
     return path.isEmpty() ? firstInstalledCalculator() : path;
 #endif
 }
@@ -120,7 +128,7 @@ QString defaultDriveCFolder()
 
 QString driveCFolder()
 {
-    const QString folder = QSettings().value(DriveCKey).toString();
+    const QString folder = store()->value(DriveCKey).toString();
     return folder.isEmpty() ? defaultDriveCFolder() : QDir::cleanPath(folder);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSettings>
 #include <QString>
+#include <memory>
 
 namespace velmorath::Settings {
 
@@ -22,8 +24,12 @@ StoredPassword storedPassword();
 bool setPasswordHash(const QByteArray &hash);
 bool resetPassword();
 
-// The settings file; it is readable by its owner only.
+// The settings file and the store on it (written when the store goes); it is
+// readable by its owner only. The file is named explicitly: Qt's default
+// location is shared with Qt's own dialogs, which the program keeps from
+// writing (see Application).
 QString fileName();
+std::unique_ptr<QSettings> store();
 // Takes other users' permissions from the settings file and the registry
 // stand-in, for files written before they were kept private.
 void tightenFiles();

@@ -1,5 +1,6 @@
 #include "ShadowLabel.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QPainter>
 
@@ -15,6 +16,8 @@ void ShadowLabel::setText(const QString &text)
     text_ = text;
     adjustSize();
     update();
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void ShadowLabel::setTextColor(const QColor &color)

@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QMenu>
 
 namespace velmorath {
 
@@ -30,13 +32,27 @@ QAction *ShortcutSearch::find(QKeyCombination key) const
     return nullptr;
 }
 
+static void closePopup(QWidget *popup)
+{
+    // A combo box's list is a popup window inside the box.
+    for (QWidget *w = popup->parentWidget(); w; w = w->parentWidget()) {
+        if (auto *box = qobject_cast<QComboBox *>(w)) {
+            box->hidePopup();
+            return;
+        }
+    }
+    popup->close();
+}
+
 bool ShortcutSearch::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
     // A modal dialog disables the main window and with it the menu's keys;
-    // an open menu handles its own keys.
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+    // an open menu handles its own keys. Other popups, such as a picker's
+    // list, pass them on like any window of the program.
+    QWidget *popup = QApplication::activePopupWidget();
+    if (QApplication::activeModalWidget() || qobject_cast<QMenu *>(popup))
         return false;
     auto *keyEvent = static_cast<QKeyEvent *>(event);
     const Qt::KeyboardModifiers modifiers =
@@ -44,7 +60,9 @@ bool ShortcutSearch::eventFilter(QObject *watched, QEvent *event)
     QAction *item = find(QKeyCombination(modifiers, Qt::Key(keyEvent->key())));
     if (!item)
         return false;
-    item->trigger(); // does nothing while the item is disabled
+    if (popup && item->isEnabled())
+        closePopup(popup); // the command takes over from the open list
+    item->trigger();       // does nothing while the item is disabled
     return true;
 }
 

@@ -12,7 +12,7 @@ namespace velmorath {
 // The menu's shortcut keys: a key pressed in any window of the program is
 // matched against the items in menu order, the first item carrying it wins
 // and the key is consumed, also when that item is disabled. Nothing is
-// matched while a modal dialog is open.
+// matched while a modal dialog or one of the menus is open.
 class ShortcutSearch : public QObject {
     Q_OBJECT
 public:

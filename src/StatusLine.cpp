@@ -1,5 +1,6 @@
 #include "StatusLine.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QStyle>
 
@@ -19,6 +20,12 @@ void StatusLine::setPanelText(int index, const QString &text)
         return;
     texts_[index] = text;
     update(panelRect(index));
+    // Screen readers read the panels as children of the bar.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::NameChanged);
+        changed.setChild(index);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 QRect StatusLine::panelRect(int index) const
@@ -31,11 +38,23 @@ QRect StatusLine::panelRect(int index) const
     return QRect(left, 0, width, height());
 }
 
+QRect StatusLine::panelTextRect(int index) const
+{
+    // Inside the bevel, one pixel clear of its left edge, as the classic
+    // status bar draws: a 120-pixel panel holds "Linha: 999  Caracter: 99".
+    return bevelRect(index).adjusted(2, 0, -1, 0);
+}
+
+QRect StatusLine::bevelRect(int index) const
+{
+    return panelRect(index).adjusted(0, 0, -2, -1);
+}
+
 void StatusLine::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     for (int i = 0; i < panelCount(); ++i) {
-        const QRect r = panelRect(i).adjusted(0, 0, -2, -1);
+        const QRect r = bevelRect(i);
         if (panels_[size_t(i)].lowered) {
             painter.setPen(palette().color(QPalette::Dark));
             painter.drawLine(r.topLeft(), r.topRight());
@@ -45,7 +64,7 @@ void StatusLine::paintEvent(QPaintEvent *)
             painter.drawLine(r.topRight(), r.bottomRight());
         }
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(r.adjusted(3, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, texts_[i]);
+        painter.drawText(panelTextRect(i), Qt::AlignLeft | Qt::AlignVCenter, texts_[i]);
     }
 }
 

@@ -22,11 +22,15 @@ public:
     void setPanelText(int index, const QString &text);
     // The panel's extent in the bar's coordinates.
     QRect panelRect(int index) const;
+    // Where the panel's text is drawn; what lies beyond is cut.
+    QRect panelTextRect(int index) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QRect bevelRect(int index) const;
+
     std::vector<Panel> panels_;
     QStringList texts_;
 };

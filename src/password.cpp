@@ -1,5 +1,7 @@
 #include "password.h"
 
+#include "Application.h"
+
 #include "Accessibility.h"
 #include "ErrorBox.h"
 #include "GifAnimator.h"
@@ -55,6 +57,8 @@ ShadowLabel *addLine(QWidget *parent, const QString &name, const QString &text, 
                       QStringLiteral("Arial")});
     font.setPointSize(12);
     font.setBold(true);
+    // The stand-in "MS Sans Serif" is a bitmap face without bold.
+    font.setStyleStrategy(QFont::ForceOutline);
     label->setFont(font);
     label->move(at);
     return label;
@@ -78,6 +82,7 @@ TForm3::TForm3(QWidget *parent)
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Password:"));
+    setFont(windowFont());
     setWindowIcon(Pictures::own(QStringLiteral("form3")));
     setFixedSize(244, 150);
     QPalette black = palette();

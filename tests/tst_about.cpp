@@ -95,7 +95,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
-        QSettings().setValue(Settings::DriveCKey, dir_.filePath(QStringLiteral("c")));
+        Settings::store()->setValue(Settings::DriveCKey, dir_.filePath(QStringLiteral("c")));
         Services::setSoundPlayer(&player_);
         Services::setLauncher(&launcher_);
         main_ = std::make_unique<TForm1>();
@@ -107,7 +107,7 @@ private slots:
     {
         Services::setSoundPlayer(nullptr);
         Services::setLauncher(nullptr);
-        QSettings().clear();
+        Settings::store()->clear();
     }
     void init()
     {
@@ -164,9 +164,9 @@ private slots:
 
     void addressFromSettings()
     {
-        QSettings().setValue(Settings::AuthorEmailKey, QStringLiteral("autor@example.org"));
+        Settings::store()->setValue(Settings::AuthorEmailKey, QStringLiteral("autor@example.org"));
         QPointer<TForm2> form = open();
-        QSettings().remove(Settings::AuthorEmailKey);
+        Settings::store()->remove(Settings::AuthorEmailKey);
         QCOMPARE(form->Label1->text(), QStringLiteral("autor@example.org"));
         QVERIFY(QTest::qWaitForWindowExposed(form));
         QTest::mouseClick(form->Label1, Qt::LeftButton);

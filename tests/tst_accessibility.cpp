@@ -2,11 +2,15 @@
 // and toolbar buttons, as a screen reader gets them through Qt's
 // accessibility interfaces.
 #include "Accessibility.h"
+#include "Autor.h"
 #include "Editor.h"
 #include "HintTracker.h"
 #include "RichEdit.h"
+#include "ShadowLabel.h"
+#include "StatusLine.h"
 #include "TestSupport.h"
 #include "ToolBar.h"
+#include "password.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -17,9 +21,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 using namespace velmorath;
@@ -81,6 +87,10 @@ private slots:
     void pickersReportTheirTextAsValue();
     void menuItemsStillWorkThroughTheirInterface();
     void anyWindowCanBeNamed();
+    void statusPanelsReadAsTheyShow_data();
+    void statusPanelsReadAsTheyShow();
+    void shadowedLabelsReadTheirCaption_data();
+    void shadowedLabelsReadTheirCaption();
 
 private:
     std::unique_ptr<TForm1> form;
@@ -450,6 +460,156 @@ void TestAccessibility::anyWindowCanBeNamed()
     QCOMPARE(nameOf(named), QStringLiteral("Fechar a janela"));
     QCOMPARE(menuItemInterface(close)->text(QAccessible::Name), QStringLiteral("Fechar"));
     QCOMPARE(menuItemInterface(close)->text(QAccessible::Accelerator), QStringLiteral("Ctrl+W"));
+}
+
+// What a screen reader was told: the object, the child and the name the
+// event's interface reads.
+struct ToldChange {
+    QObject *object;
+    int child;
+    QString name;
+};
+static QList<ToldChange> told;
+static void rememberChange(QAccessibleEvent *event)
+{
+    if (event->type() != QAccessible::NameChanged || !event->accessibleInterface())
+        return;
+    told.append(
+        {event->object(), event->child(), event->accessibleInterface()->text(QAccessible::Name)});
+}
+
+// Qt learns over the accessibility bus, once the event loop runs, that a
+// reader listens; asked once per run.
+static bool screenReaderListens()
+{
+    static const bool listens = QTest::qWaitFor([] { return QAccessible::isActive(); }, 3000);
+    return listens;
+}
+
+// Depth-first through the accessible tree, as a reader walks it.
+static QAccessibleInterface *findInTree(QAccessibleInterface *from, QObject *wanted)
+{
+    if (!from)
+        return nullptr;
+    if (from->object() == wanted)
+        return from;
+    for (int i = 0; i < from->childCount(); ++i) {
+        if (QAccessibleInterface *found = findInTree(from->child(i), wanted))
+            return found;
+    }
+    return nullptr;
+}
+
+// Each panel of the status line is a child with the text it shows, where it
+// shows it, and a change event when the text changes.
+void TestAccessibility::statusPanelsReadAsTheyShow_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("panel");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("caret at start") << "" << 2 << "Linha: 1  Caracter: 1";
+    QTest::newRow("caret after typing") << "type:ab" << 2 << "Linha: 1  Caracter: 3";
+    QTest::newRow("caret on the second line") << "type:a|bcd" << 2 << "Linha: 2  Caracter: 4";
+    QTest::newRow("hint of a menu item") << "hint:Novo1" << 0 << "Novo documento.";
+    QTest::newRow("spacer") << "" << 1 << "";
+}
+
+void TestAccessibility::statusPanelsReadAsTheyShow()
+{
+    QFETCH(QString, action);
+    QFETCH(int, panel);
+    QFETCH(QString, text);
+    form->resize(800, form->height());
+    form->showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    const bool listening = screenReaderListens();
+    told.clear();
+    const auto previous = QAccessible::installUpdateHandler(&rememberChange);
+    const auto restore = qScopeGuard([previous] { QAccessible::installUpdateHandler(previous); });
+
+    if (action.startsWith(QLatin1String("type:"))) {
+        form->RichE->setFocus();
+        // "|" stands for Enter.
+        const QStringList lines = action.mid(5).split(QLatin1Char('|'));
+        for (int i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(form->RichE, Qt::Key_Return);
+            QTest::keyClicks(form->RichE, lines[i]);
+        }
+    } else if (action.startsWith(QLatin1String("hint:"))) {
+        auto *item = form->findChild<QAction *>(action.mid(5));
+        auto *menu = qobject_cast<QMenu *>(menuOwnerOf(item));
+        form->menuBar()->setActiveAction(menu->menuAction());
+        QTRY_VERIFY(menu->isVisible());
+        menu->setActiveAction(item);
+    }
+    QTRY_COMPARE(form->Status->panelText(panel), text);
+
+    QAccessibleInterface *bar =
+        findInTree(QAccessible::queryAccessibleInterface(form.get()), form->Status);
+    QVERIFY(bar);
+    QCOMPARE(bar->role(), QAccessible::StatusBar);
+    QCOMPARE(bar->childCount(), 4);
+    QAccessibleInterface *shown = bar->child(panel);
+    QVERIFY(shown);
+    QCOMPARE(shown->role(), QAccessible::StaticText);
+    QCOMPARE(shown->text(QAccessible::Name), text);
+    QCOMPARE(shown->parent(), bar);
+    QCOMPARE(bar->indexOfChild(shown), panel);
+    const QRect place = form->Status->panelRect(panel);
+    QCOMPARE(shown->rect(), QRect(form->Status->mapToGlobal(place.topLeft()), place.size()));
+    QCOMPARE(bar->childAt(shown->rect().center().x(), shown->rect().center().y()), shown);
+    if (auto *menu = QApplication::activePopupWidget())
+        menu->close();
+
+    if (action.isEmpty())
+        return;
+    if (!listening)
+        QSKIP("no screen reader is listening here (no accessibility bus): change events are "
+              "not sent");
+    const auto it = std::find_if(told.cbegin(), told.cend(), [&](const ToldChange &change) {
+        return change.object == form->Status && change.child == panel && change.name == text;
+    });
+    QVERIFY2(it != told.cend(), "no change event for the panel");
+}
+
+// The shadowed captions of the About and password windows read as their
+// text.
+void TestAccessibility::shadowedLabelsReadTheirCaption_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("About: program name") << "About"
+                                         << "RxLabel2"
+                                         << "|§Velmorath§|";
+    QTest::newRow("password: first line") << "Password"
+                                          << "RxLabel1"
+                                          << "Digite a senha Correta...";
+    QTest::newRow("password: last line") << "Password"
+                                         << "RxLabel4"
+                                         << "HEHEHEHEHEHEHE...";
+}
+
+void TestAccessibility::shadowedLabelsReadTheirCaption()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, label);
+    QFETCH(QString, caption);
+    std::unique_ptr<QWidget> opened;
+    if (window == QLatin1String("About"))
+        opened = std::make_unique<TForm2>();
+    else
+        opened = std::make_unique<TForm3>();
+    auto *shadowed = opened->findChild<ShadowLabel *>(label);
+    QVERIFY(shadowed);
+    QAccessibleInterface *iface =
+        findInTree(QAccessible::queryAccessibleInterface(opened.get()), shadowed);
+    QVERIFY2(iface, "not reached from its window");
+    QCOMPARE(iface->role(), QAccessible::StaticText);
+    QCOMPARE(iface->text(QAccessible::Name), caption);
+    shadowed->setText(QStringLiteral("Outro texto"));
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Outro texto"));
 }
 
 VELMORATH_TEST_MAIN(TestAccessibility)

@@ -32,14 +32,14 @@ private:
 
 private slots:
     void initTestCase() { QVERIFY(dir_.isValid()); }
-    void cleanup() { QSettings().remove(Settings::CalculatorKey); }
+    void cleanup() { Settings::store()->remove(Settings::CalculatorKey); }
 
     void presentCalculatorStarts()
     {
         const QString marker = dir_.filePath(QStringLiteral("started"));
         const QString calculator = dir_.filePath(QStringLiteral("my calc"));
         writeScript(calculator, "echo run >> '" + QFile::encodeName(marker) + "'\n");
-        QSettings().setValue(Settings::CalculatorKey, calculator);
+        Settings::store()->setValue(Settings::CalculatorKey, calculator);
 
         TForm1 form;
         form.showCentred();
@@ -71,7 +71,7 @@ private slots:
         const QString path = dir_.filePath(name);
         if (folder)
             QVERIFY(QDir().mkpath(path));
-        QSettings().setValue(Settings::CalculatorKey, path);
+        Settings::store()->setValue(Settings::CalculatorKey, path);
 
         TForm1 form;
         form.showCentred();

@@ -46,6 +46,77 @@ private slots:
         QVERIFY(!ClockText::timeFormatWithoutZone(where).contains(QLatin1Char('t')));
     }
 
+    void zoneLeavesWithItsSeparators_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("last, after a blank") << "HH:mm:ss t"
+                                             << "HH:mm:ss";
+        QTest::newRow("in brackets") << "H:mm:ss (t)"
+                                     << "H:mm:ss";
+        QTest::newRow("in square brackets") << "Bh:mm:ss [t]"
+                                            << "Bh:mm:ss";
+        QTest::newRow("after a comma") << "HH:mm:ss, t"
+                                       << "HH:mm:ss";
+        QTest::newRow("after the day period and a comma") << "h:mm:ss AP, t"
+                                                          << "h:mm:ss AP";
+        QTest::newRow("first") << "t HH:mm:ss"
+                               << "HH:mm:ss";
+        QTest::newRow("first, before the day period") << "t APh:mm:ss"
+                                                      << "APh:mm:ss";
+        QTest::newRow("after an abbreviation with a full stop") << "H:mm:ss 'ч'. t"
+                                                                << "H:mm:ss 'ч'.";
+        QTest::newRow("after quoted words") << "HH 'h' mm 'min' ss 's' t"
+                                            << "HH 'h' mm 'min' ss 's'";
+        QTest::newRow("after unquoted words") << "H時mm分ss秒 t"
+                                              << "H時mm分ss秒";
+        QTest::newRow("quoted words before, brackets after") << "'Klock' H.mm:ss (t)"
+                                                             << "'Klock' H.mm:ss";
+        QTest::newRow("quoted t is text") << "HH:mm:ss 'at' t"
+                                          << "HH:mm:ss 'at'";
+        QTest::newRow("in the middle") << "h:mm:ss t AP"
+                                       << "h:mm:ss AP";
+        QTest::newRow("no zone") << "HH:mm:ss"
+                                 << "HH:mm:ss";
+    }
+    void zoneLeavesWithItsSeparators()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, expected);
+        QCOMPARE(ClockText::withoutZone(format), expected);
+    }
+
+    // Every locale Qt knows: the time without its zone is the locale's long
+    // time text less the zone and what joined it, nothing else.
+    void everyLocaleDropsTheZoneWhole_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        const QList<QLocale> all = QLocale::matchingLocales(
+            QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+        for (const QLocale &locale : all)
+            QTest::addRow("%s", qPrintable(locale.name())) << locale;
+    }
+    void everyLocaleDropsTheZoneWhole()
+    {
+        QFETCH(QLocale, locale);
+        const QTime time(7, 8, 9);
+        const QString shown = locale.toString(time, ClockText::timeFormatWithoutZone(locale));
+        const QString full = locale.toString(time, QLocale::LongFormat);
+        const QString zone = locale.toString(time, QStringLiteral("t"));
+        QVERIFY2(full.contains(shown), qPrintable(full + QStringLiteral(" / ") + shown));
+        QVERIFY2(!shown.contains(zone), qPrintable(shown));
+        QVERIFY2(shown == shown.trimmed(), qPrintable(shown));
+        for (const QString &empty : {QStringLiteral("()"), QStringLiteral("[]"),
+                                     QStringLiteral("\uFF08\uFF09"), QStringLiteral("( )")})
+            QVERIFY2(!shown.contains(empty), qPrintable(shown));
+        for (const QString &pair :
+             {QStringLiteral("()"), QStringLiteral("[]"), QStringLiteral("\uFF08\uFF09")})
+            QVERIFY2(shown.count(pair[0]) == shown.count(pair[1]), qPrintable(shown));
+        const QString joiners = QStringLiteral(",;\u060C\u3001([\uFF08");
+        QVERIFY2(!joiners.contains(shown.back()), qPrintable(shown));
+        QVERIFY2(!joiners.contains(shown.front()), qPrintable(shown));
+    }
+
     void ticksEverySecondIntoHiddenPanel()
     {
         TForm1 form;

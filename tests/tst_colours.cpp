@@ -2,7 +2,10 @@
 // dialog shared by the text-colour and background commands.
 #include "tst_format_fixture.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 using namespace velmorath;
 using namespace velmorath::test;
@@ -12,6 +15,15 @@ namespace {
 // A custom colour that another Qt program left in the user's shared settings.
 const QString SharedCustomKey = QStringLiteral("Qt/customColors/0");
 const QRgb SharedCustom = 0xff123456;
+
+// Qt's settings file shared by every Qt program, where other programs find it.
+std::unique_ptr<QSettings> sharedQtSettings()
+{
+    return std::make_unique<QSettings>(
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+            QStringLiteral("/QtProject.conf"),
+        QSettings::IniFormat);
+}
 
 void answerColour(QWidget *dialog, const QColor &colour, QColor *shown = nullptr)
 {
@@ -47,19 +59,23 @@ private slots:
     void cancelChangesNothing_data();
     void cancelChangesNothing();
     void customColoursLastOneRunAndSpareTheSharedSettings();
+    void unfocusedSelectionLooksLikeTheText_data();
+    void unfocusedSelectionLooksLikeTheText();
+    void styleListShowsTheStyleHandedBack_data();
+    void styleListShowsTheStyleHandedBack();
+    void typedSizeIsTakenAsTypedOrRefused_data();
+    void typedSizeIsTakenAsTypedOrRefused();
 };
 
 void TestColours::initTestCase()
 {
     // Written before any colour dialog exists: Qt reads it once per run.
-    QSettings shared(QSettings::UserScope, QStringLiteral("QtProject"));
-    shared.setValue(SharedCustomKey, SharedCustom);
+    sharedQtSettings()->setValue(SharedCustomKey, SharedCustom);
 }
 
 void TestColours::cleanupTestCase()
 {
-    QSettings shared(QSettings::UserScope, QStringLiteral("QtProject"));
-    shared.remove(QStringLiteral("Qt/customColors"));
+    sharedQtSettings()->remove(QStringLiteral("Qt/customColors"));
 }
 
 void TestColours::fontDialogFirstOkGivesItsInitialFont()
@@ -204,6 +220,7 @@ void TestColours::cancelChangesNothing()
 
     const auto cancel = [](QWidget *opened) {
         if (auto *fonts = qobject_cast<FontDialog *>(opened)) {
+            clickFontList(opened, 0, QStringLiteral("Liberation Sans"));
             clickFontList(opened, 1, QStringLiteral("Bold"));
             fonts->colourBox()->setFocus();
             QTest::keyClick(fonts->colourBox(), Qt::Key_Down);
@@ -241,8 +258,132 @@ void TestColours::customColoursLastOneRunAndSpareTheSharedSettings()
                       });
         QCOMPARE(QColorDialog::customColor(0), QColor(Qt::darkRed));
     }
-    QSettings shared(QSettings::UserScope, QStringLiteral("QtProject"));
-    QCOMPARE(shared.value(SharedCustomKey).toUInt(), SharedCustom);
+    QCOMPARE(sharedQtSettings()->value(SharedCustomKey).toUInt(), SharedCustom);
+}
+
+// With the focus elsewhere the selection is hidden: the text area looks
+// the same with and without it, whatever its colours.
+void TestColours::unfocusedSelectionLooksLikeTheText_data()
+{
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QColor>("background");
+    QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white);
+    QTest::newRow("white on black") << QColor(Qt::white) << QColor(Qt::black);
+    QTest::newRow("blue on yellow") << QColor(Qt::blue) << QColor(Qt::yellow);
+}
+
+void TestColours::unfocusedSelectionLooksLikeTheText()
+{
+    QFETCH(QColor, text);
+    QFETCH(QColor, background);
+    MainWindow form;
+    chooseWith([&] { form->CordaFonte1->trigger(); }, text);
+    chooseWith([&] { form->Cor1->trigger(); }, background);
+    QTest::mouseClick(form->RichE->viewport(), Qt::LeftButton);
+    QTest::keyClicks(form->RichE, QStringLiteral("Texto selecionado"));
+    QTest::mouseClick(form->FontBox->lineEdit(), Qt::LeftButton);
+    QTRY_VERIFY(!form->RichE->hasFocus());
+    const QImage unselected = form->RichE->viewport()->grab().toImage();
+
+    QTest::mouseClick(form->RichE->viewport(), Qt::LeftButton);
+    QTest::keyClick(form->RichE, Qt::Key_Home);
+    QTest::keyClick(form->RichE, Qt::Key_End, Qt::ShiftModifier);
+    QVERIFY(form->RichE->textCursor().hasSelection());
+    QTest::mouseClick(form->FontBox->lineEdit(), Qt::LeftButton);
+    QTRY_VERIFY(!form->RichE->hasFocus());
+    QVERIFY(form->RichE->textCursor().hasSelection());
+    QCOMPARE(form->RichE->viewport()->grab().toImage(), unselected);
+}
+
+// After a change of face the style list shows the style that OK hands back,
+// not a narrowed one of the same weight.
+void TestColours::styleListShowsTheStyleHandedBack_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::newRow("initial face") << QString();
+    QTest::newRow("DejaVu Sans") << "DejaVu Sans";
+    QTest::newRow("DejaVu Serif") << "DejaVu Serif";
+    QTest::newRow("Liberation Sans") << "Liberation Sans";
+}
+
+void TestColours::styleListShowsTheStyleHandedBack()
+{
+    QFETCH(QString, face);
+    MainWindow form;
+    QString shownStyle, shownFace;
+    const bool seen = runWithDialog([&] { form->Font->trigger(); },
+                                    [&](QWidget *dialog) {
+                                        if (!face.isEmpty())
+                                            clickFontList(dialog, 0, face);
+                                        const auto lists = dialog->findChildren<QListView *>();
+                                        shownFace = lists.at(0)->currentIndex().data().toString();
+                                        shownStyle = lists.at(1)->currentIndex().data().toString();
+                                        pressDialogButton(dialog, QDialogButtonBox::Ok);
+                                    });
+    QVERIFY(seen);
+    QVERIFY2(!shownStyle.contains(QStringLiteral("Condensed")), qPrintable(shownStyle));
+    // The style drawn for the font handed back is the one the list showed.
+    const QFont handed = textFont(*form);
+    QCOMPARE(handed.family(), shownFace);
+    QCOMPARE(QFontInfo(handed).styleName(), shownStyle);
+}
+
+// A size typed into the font dialog is the size the text gets, decimals
+// included; a size out of bounds is refused with a message and the dialog
+// stays open.
+void TestColours::typedSizeIsTakenAsTypedOrRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qreal>("size"); // 0: refused
+    QTest::newRow("whole") << "14" << 14.0;
+    QTest::newRow("decimal point") << "10.5" << 10.5;
+    QTest::newRow("decimal comma") << "7,5" << 7.5;
+    QTest::newRow("four digits") << "1000" << 1000.0;
+    QTest::newRow("zero") << "0" << 0.0;
+    QTest::newRow("too large") << "2000" << 0.0;
+    QTest::newRow("empty") << "" << 0.0;
+}
+
+void TestColours::typedSizeIsTakenAsTypedOrRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(qreal, size);
+    MainWindow form;
+    const QFont before = textFont(*form);
+    QString refusal, inField;
+    bool stayedOpen = false;
+    const bool seen =
+        runWithDialog([&] { form->Font->trigger(); },
+                      [&](QWidget *dialog) {
+                          QLineEdit *field = nullptr;
+                          for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
+                              if (edit->validator())
+                                  field = edit;
+                          QVERIFY(field);
+                          QTest::mouseClick(field, Qt::LeftButton);
+                          field->selectAll();
+                          QTest::keyClick(field, Qt::Key_Delete);
+                          QTest::keyClicks(field, typed);
+                          inField = field->text();
+                          MessageCatcher message(2000);
+                          pressDialogButton(dialog, QDialogButtonBox::Ok);
+                          QTRY_VERIFY_WITH_TIMEOUT(message.seen() || !dialog->isVisible(), 3000);
+                          refusal = message.text();
+                          stayedOpen = dialog->isVisible();
+                          if (stayedOpen)
+                              pressDialogButton(dialog, QDialogButtonBox::Cancel);
+                      });
+    QVERIFY(seen);
+    QCOMPARE(inField, typed);
+    if (size > 0) {
+        QCOMPARE(refusal, QString());
+        QVERIFY(!stayedOpen);
+        QCOMPARE(textFont(*form).pointSizeF(), size);
+    } else {
+        QCOMPARE(refusal, FontDialog::sizeRefusal());
+        QVERIFY(stayedOpen);
+        QCOMPARE(textFont(*form), before);
+    }
 }
 
 VELMORATH_TEST_MAIN(TestColours)

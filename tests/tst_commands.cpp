@@ -6,6 +6,7 @@
 #include "RichEdit.h"
 #include "StatusLine.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QWindow>
 #include <memory>
 
 using namespace velmorath;
@@ -25,6 +27,14 @@ class CommandsTest : public QObject {
     test::MainWindowFixture form;
 
     QAction *item(const QString &name) { return form->findChild<QAction *>(name); }
+    QMenu *menuHolding(QAction *action)
+    {
+        for (QObject *holder : action->associatedObjects()) {
+            if (auto *menu = qobject_cast<QMenu *>(holder))
+                return menu;
+        }
+        return nullptr;
+    }
 
 private slots:
     void init() { QVERIFY(form.open()); }
@@ -320,6 +330,157 @@ private slots:
         QTRY_COMPARE(form->Status->panelText(0), panel);
         popup->close();
         QTRY_COMPARE(form->Status->panelText(0), QString());
+    }
+
+    // Steps: "open:<menu>" clicks the menu bar, "key:<keys>" types into the
+    // open menu (or the window), "hover:<item>" points at an item,
+    // "visible:<menu>" and "closed:<menu>" wait for a submenu to show or go,
+    // "active:<item>" checks the highlight. After each step panel 0 must read
+    // the matching text ("*": whatever the pointer left there).
+    void hintFollowsTheHighlightThroughSubmenus_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("panels");
+        const QString alignment = QString::fromUtf8("Mostra os botões de alinhamento.");
+        const QString font = QStringLiteral("Mostra as propriedades da font.");
+        const QString fontItem =
+            QStringLiteral("Permite modificar todas as caracteristicas da fonte.");
+        const QString paste =
+            QStringLiteral("Cola uma string que tenha sido copiada ou recortada.");
+        const QString copy = QString::fromUtf8("Copia uma string para a área de transferência.");
+        QTest::newRow("mouse from Alinhamento to Font")
+            << QStringList{"open:Sobre1", "hover:Pargrafo1",  "visible:Pargrafo1",
+                           "hover:Font1", "closed:Pargrafo1", "visible:Font1",
+                           "key:Escape",  "key:Escape"}
+            << QStringList{"*", alignment, alignment, font, font, font, font, ""};
+        QTest::newRow("keyboard into Font and back")
+            << QStringList{"key:Alt+F", "key:Down",     "key:Right",
+                           "key:Left",  "closed:Font1", "key:Escape"}
+            << QStringList{alignment, font, fontItem, font, font, ""};
+        QTest::newRow("keyboard onto the disabled Colar")
+            << QStringList{"key:Alt+A", "key:Right",     "key:Down",
+                           "key:Down",  "active:Colar1", "key:Escape"}
+            << QStringList{QStringLiteral("Novo documento."),
+                           QString::fromUtf8("Recorta uma string para a área de trasferência."),
+                           copy,
+                           paste,
+                           paste,
+                           ""};
+        QTest::newRow("mouse onto the disabled Colar")
+            << QStringList{"open:Editar1", "hover:Copiar1", "hover:Colar1", "active:Colar1",
+                           "key:Escape"}
+            << QStringList{"*", copy, paste, paste, ""};
+    }
+    void hintFollowsTheHighlightThroughSubmenus()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, panels);
+        QVERIFY(!form->Colar1->isEnabled());
+        for (int i = 0; i < steps.size(); ++i) {
+            const QString kind = steps[i].section(QLatin1Char(':'), 0, 0);
+            const QString what = steps[i].section(QLatin1Char(':'), 1);
+            if (kind == QLatin1String("open")) {
+                auto *menu = form->findChild<QMenu *>(what);
+                const QRect place = form->menuBar()->actionGeometry(menu->menuAction());
+                QTest::mouseClick(form->menuBar(), Qt::LeftButton, {}, place.center());
+                QTRY_VERIFY(menu->isVisible());
+            } else if (kind == QLatin1String("key")) {
+                // Through the window system, so that an open menu gets it.
+                QTest::keySequence(form->windowHandle(), QKeySequence(what));
+            } else if (kind == QLatin1String("hover")) {
+                QAction *action = item(what);
+                QMenu *menu = menuHolding(action);
+                QVERIFY2(menu, qPrintable(what));
+                QTest::mouseMove(menu, menu->actionGeometry(action).center());
+                QTRY_COMPARE(menu->activeAction(), action);
+            } else if (kind == QLatin1String("visible")) {
+                QTRY_VERIFY(form->findChild<QMenu *>(what)->isVisible());
+            } else if (kind == QLatin1String("closed")) {
+                QTRY_VERIFY(!form->findChild<QMenu *>(what)->isVisible());
+            } else if (kind == QLatin1String("active")) {
+                QAction *action = item(what);
+                QTRY_COMPARE(menuHolding(action)->activeAction(), action);
+            }
+            if (panels[i] == QLatin1String("*"))
+                continue;
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                form->Status->panelText(0) == panels[i],
+                qPrintable(steps[i] + QStringLiteral(": ") + form->Status->panelText(0)), 2000);
+        }
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(form->Status->panelText(0), QString());
+    }
+
+    // Right button, the menu key and Shift+F10 bring up no menu over the
+    // text: neither Qt's editing menu nor the window's own.
+    void textAreaHasNoMenuOfItsOwn_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("right button") << "mouse";
+        QTest::newRow("menu key") << "Menu";
+        QTest::newRow("Shift+F10") << "Shift+F10";
+    }
+    void textAreaHasNoMenuOfItsOwn()
+    {
+        QFETCH(QString, how);
+        form->RichE->setFocus();
+        QTest::keyClicks(form->RichE, QStringLiteral("abc"));
+        QApplication::clipboard()->setText(QStringLiteral("colado"));
+        QVERIFY(!form->Colar1->isEnabled());
+        QWindow *window = form->windowHandle();
+        const QPoint inside =
+            form->RichE->viewport()->mapTo(form.get(), form->RichE->viewport()->rect().center());
+        if (how == QLatin1String("mouse")) {
+            QTest::mouseMove(form->RichE->viewport());
+            QTRY_COMPARE(form->Status->panelText(0), QString::fromUtf8("§Velmorath§|"));
+            QTest::mouseClick(window, Qt::RightButton, {}, inside);
+        } else {
+            const QKeySequence key(how);
+            QTest::keyClick(window, key[0].key(), key[0].keyboardModifiers());
+        }
+        QTest::qWait(200); // a menu, were there one, would be up by now
+        QVERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(form->RichE->toPlainText(), QStringLiteral("abc"));
+    }
+
+    // A picker's open list passes the menu's keys on: the command runs and
+    // the list closes; a disabled item takes its key and does nothing.
+    void shortcutsWorkWithAPickerListOpen_data()
+    {
+        QTest::addColumn<QString>("picker");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("runs");
+        QTest::newRow("face list, bold") << "FontBox"
+                                         << "Ctrl+N"
+                                         << "Negrito2" << 1;
+        QTest::newRow("size list, italic") << "TamBox"
+                                           << "Ctrl+I"
+                                           << "Itlico1" << 1;
+        QTest::newRow("size list, disabled Copiar") << "TamBox"
+                                                    << "Ctrl+C"
+                                                    << "Copiar1" << 0;
+    }
+    void shortcutsWorkWithAPickerListOpen()
+    {
+        QFETCH(QString, picker);
+        QFETCH(QString, key);
+        QFETCH(QString, item);
+        QFETCH(int, runs);
+        auto *box = form->findChild<QComboBox *>(picker);
+        const QString shown = box->currentText();
+        QSignalSpy ran(this->item(item), &QAction::triggered);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+        QTRY_VERIFY(box->view()->isVisible());
+        QWidget *popup = QApplication::activePopupWidget();
+        QVERIFY(popup);
+        QTest::keySequence(popup, QKeySequence(key));
+        QCOMPARE(ran.count(), runs);
+        if (runs > 0)
+            QTRY_VERIFY(!box->view()->isVisible());
+        QCOMPARE(box->currentText(), shown);
+        box->hidePopup();
     }
 
     void errorBoxShowsTheErrorWithAFullStop()

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QSignalSpy>
@@ -39,7 +40,7 @@ namespace {
 const QStringList OpenTypes = {
     QString::fromUtf8("Arquivos de texto (*.txt):"), QString::fromUtf8("Documentos (*.Doc):"),
     QString::fromUtf8("Rich Text (*.Rft):"),         QString::fromUtf8("Arquivos HTML (*.HTML):"),
-    QString::fromUtf8("Todos os formatos:"),         QString::fromUtf8("Todas: (*.*)")};
+    QString::fromUtf8("Todos os formatos: "),        QString::fromUtf8("Todas: (*.*)")};
 const QStringList SaveTypes = {
     QString::fromUtf8("Arquivos de Texto (*.txt):"), QString::fromUtf8("Documentos (*.Doc):"),
     QString::fromUtf8("Rich Text (*.Rtf):"), QString::fromUtf8("Arquivos html:"),
@@ -335,6 +336,8 @@ private slots:
     void printsWholeTextUnderOpenDialogName();
     void cancelledPrintPrintsNothing();
     void printCarriesFontAndColours();
+    void printFailuresReachTheErrorBox_data();
+    void printFailuresReachTheErrorBox();
     void newResetsLookButKeepsStyleAndDialogs();
     void busyCursorOnlyWhileReading();
     void openInPiecesKeepsEveryLineEnd_data();
@@ -997,6 +1000,70 @@ void TestDocuments::cancelledPrintPrintsNothing()
     form.Imprimir1->trigger();
     QVERIFY(QFileInfo::exists(pdf));
     QCOMPARE(pdfInfo(pdf, "Title"), QString());
+}
+
+// A print that cannot happen is reported, never passed over: with no
+// printer configured, or with an output that cannot be written. A print
+// that works reports nothing.
+void TestDocuments::printFailuresReachTheErrorBox_data()
+{
+    QTest::addColumn<QString>("output"); // empty: the printer the dialog offers
+    QTest::addColumn<QString>("error");  // empty: none expected
+    QTest::newRow("no printer configured")
+        << QString() << QString::fromUtf8("A impressora selecionada não é válida.");
+    QTest::newRow("file in a missing folder")
+        << "falta/saida.pdf" << QString::fromUtf8("Erro ao imprimir em ");
+    QTest::newRow("file") << "saida.pdf" << QString();
+}
+
+void TestDocuments::printFailuresReachTheErrorBox()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, error);
+    TForm1 &form = *fx.form;
+    form.RichE->setPlainText(QStringLiteral("texto"));
+    QPrinter *printer = form.imprimir->printer();
+    const QString pdf = output.isEmpty() ? QString() : fx.path(output);
+    if (pdf.isEmpty()) {
+        if (!QPrinterInfo::availablePrinterNames().isEmpty())
+            QSKIP("a printer is configured on this machine");
+    } else {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+    }
+    // The error box is caught once the print dialog has gone.
+    auto message = std::make_shared<std::optional<MessageCatcher>>();
+    whenModalOpens([usePdf = !pdf.isEmpty(), caught = std::weak_ptr(message)](QWidget *modal) {
+        auto *dialog = static_cast<QDialog *>(modal);
+        if (!usePdf) {
+            // As a user would: OK in the dialog, on whatever it offers.
+            auto *buttons = dialog->findChild<QDialogButtonBox *>();
+            QPushButton *ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+            if (ok && ok->isEnabled())
+                QTest::mouseClick(ok, Qt::LeftButton);
+        }
+        // With a PDF output, confirmed without the dialog putting its printer
+        // in the file's place.
+        if (dialog->isVisible())
+            dialog->done(QDialog::Accepted);
+        if (const auto message = caught.lock())
+            message->emplace(3000);
+    });
+    form.Imprimir1->trigger();
+    QVERIFY(message->has_value());
+    const MessageCatcher &box = **message;
+    if (error.isEmpty()) {
+        QVERIFY2(!box.seen(), qPrintable(box.text()));
+        QVERIFY(QFileInfo(pdf).size() > 0);
+        return;
+    }
+    QVERIFY(box.seen());
+    QCOMPARE(box.icon(), int(QMessageBox::Critical));
+    QVERIFY2(box.text().startsWith(error), qPrintable(box.text()));
+    if (!pdf.isEmpty())
+        QVERIFY2(box.text().contains(pdf), qPrintable(box.text()));
+    QVERIFY(pdf.isEmpty() || !QFileInfo::exists(pdf));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
 void TestDocuments::printCarriesFontAndColours()

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
@@ -290,6 +291,75 @@ private slots:
         QVERIFY(!watchdog);
     }
 
+    // The windows' font "MS Sans Serif" 8 pt has a stand-in with its widths
+    // (installed by the project's scripts): in it the caret panel holds a
+    // three-digit line and a two-digit column.
+    void caretPanelHoldsThreeDigitLinesWhole()
+    {
+        QCOMPARE(QFontInfo(form->Status->font()).family(), QStringLiteral("MS Sans Serif"));
+        form->resize(800, form->height()); // the panel in view
+        const QString whole = QStringLiteral("Linha: 999  Caracter: 99");
+        const QRect room = form->Status->panelTextRect(2);
+        QVERIFY2(QFontMetrics(form->Status->font()).horizontalAdvance(whole) <= room.width(),
+                 qPrintable(QString::number(room.width())));
+        // What the screen shows: the last digit is drawn, inside the panel.
+        const auto inkEnd = [&](const QString &text) {
+            form->Status->setPanelText(2, text);
+            const QImage shot = form->Status->grab(room).toImage();
+            const QRgb paper = shot.pixel(shot.width() - 1, shot.height() / 2);
+            int last = -1;
+            // Between the bevel's top and bottom lines.
+            for (int x = 0; x < shot.width(); ++x)
+                for (int y = 1; y < shot.height() - 1; ++y)
+                    if (qGray(shot.pixel(x, y)) < qGray(paper) - 64)
+                        last = x;
+            return last;
+        };
+        const int withOneDigit = inkEnd(QStringLiteral("Linha: 999  Caracter: 9"));
+        const int withTwoDigits = inkEnd(whole);
+        QVERIFY2(withTwoDigits > withOneDigit + 3,
+                 qPrintable(QStringLiteral("%1 %2").arg(withOneDigit).arg(withTwoDigits)));
+        QVERIFY(withTwoDigits < room.width() - 1);
+    }
+
+    // Every control that takes the window's font shows the same stand-in,
+    // the password window's field included.
+    void controlsWithTheWindowFontShareItsStandIn_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("face picker") << "Form1"
+                                     << "FontBox";
+        QTest::newRow("size picker") << "Form1"
+                                     << "TamBox";
+        QTest::newRow("bottom bar") << "Form1"
+                                    << "Panel1";
+        QTest::newRow("clock") << "Form1"
+                               << "DH";
+        QTest::newRow("status bar") << "Form1"
+                                    << "Status";
+        QTest::newRow("password field") << "Form3"
+                                        << "Edit1";
+    }
+    void controlsWithTheWindowFontShareItsStandIn()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, control);
+        QWidget *holder = form.get();
+        if (window == QLatin1String("Form3")) {
+            QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+            QTRY_VERIFY(QApplication::activeWindow() &&
+                        QApplication::activeWindow()->objectName() == window);
+            holder = QApplication::activeWindow();
+        }
+        auto *widget = holder->findChild<QWidget *>(control);
+        QVERIFY(widget);
+        const QFontInfo shown(widget->font());
+        QCOMPARE(shown.family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(widget->font().pointSize(), 8);
+        QCOMPARE(QFontMetrics(widget->font()).height(), 13); // the classic 8-point line
+    }
+
     // Writes the README's picture of the window when asked to.
     void screenshot()
     {
@@ -300,6 +370,18 @@ private slots:
         QTest::mouseMove(form->ToolButton2);
         QTRY_VERIFY(!form->Status->panelText(0).isEmpty());
         QVERIFY(form->grab().save(folder + QStringLiteral("/main-window.png")));
+
+        // The bottom bar of a wider window, with the caret panel and the clock.
+        form->resize(800, form->height());
+        form->RichE->setFocus();
+        QTest::keyClick(form->RichE, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(form->RichE, Qt::Key_Return);
+        QTest::keyClicks(form->RichE, QStringLiteral("Segunda linha"));
+        QTest::mouseClick(form->SpeedButton2, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->DH->text().isEmpty(), 3000);
+        QTest::mouseMove(form->SpeedButton2);
+        QTRY_COMPARE(form->Status->panelText(0), QStringLiteral("Data e Hora."));
+        QVERIFY(form->Panel1->grab().save(folder + QStringLiteral("/status-bar.png")));
     }
 
     void qtDialogsSpeakPortuguese()

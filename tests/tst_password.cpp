@@ -499,7 +499,7 @@ private slots:
         QVERIFY(PasswordCheck(again).matches(password.toLower()));
 
         Settings::setPasswordHash(hash);
-        QFile settings(QSettings().fileName());
+        QFile settings(Settings::fileName());
         QVERIFY(settings.open(QIODevice::ReadOnly));
         const QByteArray text = settings.readAll();
         QVERIFY(text.contains(hash));

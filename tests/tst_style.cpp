@@ -209,6 +209,8 @@ void TestStyle::nextToggleReplacesTheFontDialogsStyle()
     MainWindow form;
     const bool seen = runWithDialog([&] { form->Font->trigger(); },
                                     [](QWidget *dialog) {
+                                        // The bitmap "MS Sans Serif" lists one style.
+                                        clickFontList(dialog, 0, QStringLiteral("Liberation Sans"));
                                         clickFontList(dialog, 1, QStringLiteral("Bold"));
                                         pressDialogButton(dialog, QDialogButtonBox::Ok);
                                     });

@@ -21,8 +21,12 @@ static QObject *pendingAnswers()
 
 void cancelModalAnswers()
 {
+    // An answer may own another (a message catcher): each goes once.
+    QList<QPointer<QTimer>> timers;
     for (QTimer *timer : pendingAnswers()->findChildren<QTimer *>())
-        delete timer;
+        timers.append(timer);
+    for (const QPointer<QTimer> &timer : timers)
+        delete timer.data();
 }
 
 MainWindowFixture::MainWindowFixture() = default;
