@@ -92,8 +92,8 @@ fetch_sources() {
             patch -d "$qt_source" -p1 --quiet <"$patch"
         done
         echo "$stamp" >"$qt_source/.velmorath-patches"
-        # Kits built from other patches are stale.
-        rm -f "$cache"/qt-*/.velmorath-complete
+        # Kits and build folders from other patches are stale.
+        rm -rf "$cache"/qt-* "$cache"/build/qt-*
     fi
     sodium_source=$cache/src/libsodium
     if [ ! -d "$sodium_source" ]; then
@@ -103,38 +103,50 @@ fetch_sources() {
 
 build_qt() {
     local arch=$1
-    local prefix=$cache/qt-$arch build=$cache/build/qt-$arch
+    local prefix=$cache/qt-$arch build=$cache/build/qt-$arch log=$cache/logs/qt-$arch.log
     if [ -f "$prefix/.velmorath-complete" ]; then
         log "Qt for $arch is already built ($prefix)"
         return
     fi
-    log "building Qt for $arch (log: $cache/logs/qt-$arch.log)"
-    rm -rf "$build" "$prefix"
     mkdir -p "$build" "$cache/logs"
     local start=$SECONDS
-    (
-        cd "$build"
-        # Direct2D stays on: in 6.4 switching it off also drops the DirectWrite
-        # font code that the platform plugin and print support still call.
-        # Debian's source has no wintab, which tablet events need.
-        "$qt_source/configure" -prefix "$prefix" \
-            -xplatform win32-g++ -static -static-runtime -release \
-            -qt-host-path /usr -nomake tests -nomake examples \
-            -no-opengl -no-dbus -no-icu -no-zstd -no-feature-sql \
-            -no-feature-network -no-feature-testlib -no-feature-concurrent \
-            -no-feature-xml -no-feature-vulkan -no-feature-tabletevent \
-            -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre -qt-harfbuzz -qt-freetype \
-            -- -G Ninja -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir" \
-            -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-w64-$arch.cmake"
-        cmake --build . --parallel "$jobs"
-        cmake --install .
-    ) >"$cache/logs/qt-$arch.log" 2>&1 || {
-        tail -n 40 "$cache/logs/qt-$arch.log"
-        echo "Qt for $arch failed; see $cache/logs/qt-$arch.log" >&2
+    # A configured build folder is an interrupted build: it goes on from there.
+    if [ -f "$build/CMakeCache.txt" ]; then
+        log "resuming the Qt build for $arch (log: $log)"
+        echo "== resumed $(date -u)" >>"$log"
+    else
+        log "building Qt for $arch (log: $log)"
+        configure_qt "$arch" "$prefix" "$build" >"$log" 2>&1 || {
+            tail -n 40 "$log"
+            rm -f "$build/CMakeCache.txt"
+            echo "configuring Qt for $arch failed; see $log" >&2
+            exit 1
+        }
+    fi
+    (cmake --build "$build" --parallel "$jobs" && cmake --install "$build") >>"$log" 2>&1 || {
+        tail -n 40 "$log"
+        echo "Qt for $arch failed; see $log" >&2
         exit 1
     }
     echo "$((SECONDS - start)) s" >"$prefix/.velmorath-complete"
-    log "Qt for $arch built in $((SECONDS - start)) s, $(du -sh "$prefix" | cut -f1) installed"
+    log "Qt for $arch built in $((SECONDS - start)) s, $(du -sh "$prefix" | cut -f1) installed," \
+        "$(du -sh "$build" | cut -f1) build folder"
+}
+
+configure_qt() {
+    local arch=$1 prefix=$2 build=$3
+    # Direct2D stays on: in 6.4 switching it off also drops the DirectWrite
+    # font code that the platform plugin and print support still call.
+    # Debian's source has no wintab, which tablet events need.
+    (cd "$build" && "$qt_source/configure" -prefix "$prefix" \
+        -xplatform win32-g++ -static -static-runtime -release \
+        -qt-host-path /usr -nomake tests -nomake examples \
+        -no-opengl -no-dbus -no-icu -no-zstd -no-feature-sql \
+        -no-feature-network -no-feature-testlib -no-feature-concurrent \
+        -no-feature-xml -no-feature-vulkan -no-feature-tabletevent \
+        -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre -qt-harfbuzz -qt-freetype \
+        -- -G Ninja -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir" \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-w64-$arch.cmake")
 }
 
 build_sodium() {
@@ -145,14 +157,10 @@ build_sodium() {
     rm -rf "$build" "$prefix"
     mkdir -p "$cache/build" "$cache/logs"
     cp -a "$sodium_source" "$build"
-    (
-        cd "$build"
-        autoreconf -fi
+    (cd "$build" && autoreconf -fi &&
         ./configure --host="$arch-w64-mingw32" --prefix="$prefix" \
-            --disable-shared --enable-static --disable-pie
-        make -j"$jobs"
-        make install
-    ) >"$cache/logs/sodium-$arch.log" 2>&1 || {
+            --disable-shared --enable-static --disable-pie &&
+        make -j"$jobs" && make install) >"$cache/logs/sodium-$arch.log" 2>&1 || {
         tail -n 40 "$cache/logs/sodium-$arch.log"
         exit 1
     }
@@ -173,6 +181,7 @@ build_program() {
     local arch=$1
     local build=$out/build-$arch qt=$cache/qt-$arch sodium=$cache/sodium-$arch
     log "building the program for $arch"
+    mkdir -p "$out"
     PKG_CONFIG_LIBDIR=$sodium/lib/pkgconfig PKG_CONFIG_PATH='' \
         cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
