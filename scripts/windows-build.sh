@@ -110,15 +110,17 @@ build_qt() {
     fi
     mkdir -p "$build" "$cache/logs"
     local start=$SECONDS
-    # A configured build folder is an interrupted build: it goes on from there.
-    if [ -f "$build/CMakeCache.txt" ]; then
+    # A configured build folder (configure writes build.ninja last) is an
+    # interrupted build: it goes on from there.
+    if [ -f "$build/build.ninja" ]; then
         log "resuming the Qt build for $arch (log: $log)"
         echo "== resumed $(date -u)" >>"$log"
     else
         log "building Qt for $arch (log: $log)"
+        rm -f "$build/CMakeCache.txt"
         configure_qt "$arch" "$prefix" "$build" >"$log" 2>&1 || {
             tail -n 40 "$log"
-            rm -f "$build/CMakeCache.txt"
+            rm -f "$build/CMakeCache.txt" "$build/build.ninja"
             echo "configuring Qt for $arch failed; see $log" >&2
             exit 1
         }
