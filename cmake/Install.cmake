@@ -18,8 +18,9 @@ else()
 endif()
 
 # Qt's own texts in Portuguese (qtbase_pt_BR.qm) are read from Qt's
-# translations folder, which Debian fills with qt6-translations-l10n; the
-# package depends on it instead of carrying a copy.
+# translations folder, which Debian fills with qt6-translations-l10n and keeps
+# in step with the installed Qt; the copy built into the program is only the
+# fallback.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velmorath)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

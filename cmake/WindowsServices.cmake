@@ -1,9 +1,14 @@
 # The Windows platform services, cross-built with MinGW-w64 and tested under
-# Wine by a script of their own (it installs what it needs).
+# Wine by a script of their own (it installs what it needs); and the whole
+# program driven under Wine, when the Qt for Windows kit is already built on
+# this machine (otherwise the script says so and the test counts as skipped).
 # Included by the top-level CMakeLists after enable_testing().
 find_program(VELMORATH_BASH bash)
 if(VELMORATH_BASH)
     add_test(NAME windows_services
              COMMAND ${VELMORATH_BASH} ${CMAKE_CURRENT_LIST_DIR}/../scripts/windows-tests.sh)
     set_tests_properties(windows_services PROPERTIES TIMEOUT 900)
+    add_test(NAME windows_smoke
+             COMMAND ${VELMORATH_BASH} ${CMAKE_CURRENT_LIST_DIR}/../scripts/windows-smoke.sh)
+    set_tests_properties(windows_smoke PROPERTIES TIMEOUT 1800 SKIP_RETURN_CODE 77)
 endif()

@@ -58,9 +58,15 @@ void setupApplication(QApplication &app)
 
     // Qt's dialogs and buttons speak Portuguese whatever the machine's locale.
     auto *translator = new QTranslator(&app);
-    if (translator->load(QStringLiteral("qtbase_pt_BR"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (loadQtTranslation(*translator, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);
+}
+
+bool loadQtTranslation(QTranslator &translator, const QString &qtFolder)
+{
+    const QString name = QStringLiteral("qtbase_pt_BR");
+    return translator.load(name, qtFolder) ||
+           translator.load(name, QStringLiteral(":/translations"));
 }
 
 } // namespace velmorath

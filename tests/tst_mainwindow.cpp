@@ -2,6 +2,7 @@
 // toolbars and the View commands, the exit paths.
 #include "TestSupport.h"
 
+#include "Application.h"
 #include "Editor.h"
 #include "ErrorBox.h"
 #include "RichEdit.h"
@@ -15,13 +16,16 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QTranslator>
 #include <memory>
 
 using namespace velmorath;
@@ -388,6 +392,27 @@ private slots:
     {
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"),
                  QStringLiteral("Cancelar"));
+    }
+
+    // Qt's folder where it has the file; the built-in copy where it has none,
+    // as with a static Qt on Windows.
+    void qtTranslationFound_data()
+    {
+        QTest::addColumn<bool>("emptyFolder");
+        QTest::newRow("Qt's translations folder") << false;
+        QTest::newRow("folder without it") << true;
+    }
+
+    void qtTranslationFound()
+    {
+        QFETCH(bool, emptyFolder);
+        QTemporaryDir empty;
+        const QString folder =
+            emptyFolder ? empty.path() : QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+        QTranslator translator;
+        QVERIFY(velmorath::loadQtTranslation(translator, folder));
+        QCOMPARE(translator.translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
+        QCOMPARE(translator.filePath().startsWith(QLatin1Char(':')), emptyFolder);
     }
 };
 

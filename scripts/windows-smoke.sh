@@ -1,0 +1,210 @@
+#!/usr/bin/env bash
+# Drives the 64-bit Windows program under Wine as a user would: a fresh Wine
+# prefix on its own virtual X display, keys and clicks through xdotool,
+# screenshots kept for a person to look at.
+#
+#   scripts/windows-smoke.sh
+#
+# Needs the Qt for Windows kit that scripts/windows-build.sh builds once into
+# its cache folder (same VELMORATH_WINDOWS_CACHE). Without the kit it says so
+# and exits with 77, which CTest counts as skipped: building Qt takes far
+# longer than a test run. The screenshots go to
+# $VELMORATH_WINDOWS_OUT/smoke (build-windows/smoke).
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cache=${VELMORATH_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velmorath-windows}
+out=${VELMORATH_WINDOWS_OUT:-$root/build-windows}
+shots=$out/smoke
+
+for kit in qt-x86_64 sodium-x86_64; do
+    if [ ! -f "$cache/$kit/.velmorath-complete" ]; then
+        echo "windows-smoke: SKIPPED: no $kit kit in $cache;" \
+            "scripts/windows-build.sh builds it once (Qt: about half an hour per architecture)"
+        exit 77
+    fi
+done
+
+wine64=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver64
+[ -x "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
+missing=()
+for pair in xdotool:xdotool import:imagemagick Xvfb:xvfb iconv:libc-bin; do
+    command -v "${pair%%:*}" >/dev/null 2>&1 || missing+=("${pair#*:}")
+done
+[ -x "$wine64" ] || missing+=(wine64)
+[ -d /usr/share/fonts/truetype/liberation2 ] || missing+=(fonts-liberation2)
+if [ "${#missing[@]}" -gt 0 ]; then
+    sudo=
+    [ "$(id -u)" = 0 ] || sudo=sudo
+    $sudo apt-get update
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+        "${missing[@]}"
+fi
+
+VELMORATH_WINDOWS_ARCHES=x86_64 "$root/scripts/windows-build.sh"
+
+work=$(mktemp -d -t velmorath-smoke.XXXXXX)
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine takes the ANSI code page from the locale: C gives Windows-1252.
+export LC_ALL=C.UTF-8
+xvfb_pid=
+cleanup() {
+    [ -d "$WINEPREFIX" ] && "$wineserver" -k >/dev/null 2>&1 || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.2; done
+display=$(cat "$work/display")
+export DISPLAY=:$display
+
+rm -rf "$shots"
+mkdir -p "$shots"
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+pass() { echo "ok: $*"; }
+
+echo "== fresh Wine prefix"
+"$wine64" wineboot --init >/dev/null 2>&1
+"$wineserver" -w
+# The faces the program asks for: Wine brings MS Sans Serif; Arial is
+# replaced by its metric-compatible Liberation Sans, as Windows has Arial.
+cp /usr/share/fonts/truetype/liberation2/Liberation*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+cat >"$work/fonts.reg" <<'EOF'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
+"Arial"="Liberation Sans"
+"Times New Roman"="Liberation Serif"
+"Courier New"="Liberation Mono"
+EOF
+"$wine64" regedit "$work/fonts.reg" >/dev/null 2>&1
+
+folder=$WINEPREFIX/drive_c/velmorath
+mkdir -p "$folder"
+cp "$out/velmorath-windows-x86_64/velmorath.exe" "$folder/"
+printf 'conteúdo antigo' | iconv -f UTF-8 -t WINDOWS-1252 >"$folder/existente.txt"
+
+# Waits for a visible window whose title matches; prints its id.
+window() {
+    timeout 60 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
+}
+# Keeps a picture of a window; fails when it is black or blank all over.
+shoot() {
+    local id=$1 name=$2 deviation
+    sleep 2
+    import -window "$id" "$shots/$name.png"
+    deviation=$(convert "$shots/$name.png" -colorspace Gray -format '%[fx:standard_deviation]' info:)
+    if awk -v d="$deviation" 'BEGIN { exit !(d > 0.02) }'; then
+        pass "$name painted ($shots/$name.png)"
+    else
+        fail "$name is one flat colour ($shots/$name.png)"
+    fi
+}
+keys() { xdotool key --delay 80 "$@"; }
+type_text() { xdotool type --delay 80 "$1"; }
+
+echo "== starting velmorath.exe"
+(cd "$folder" && exec "$wine64" velmorath.exe >"$work/program.log" 2>&1) &
+main=$(window 'Sem nome') || true
+[ -n "$main" ] || { fail "the main window did not open"; exit 1; }
+xdotool windowfocus --sync "$main"
+shoot "$main" 01-main-window
+
+# xdotool cannot type letters outside ASCII into Wine (it maps them to a spare
+# key, which Wine's keyboard does not follow); the accents come from the
+# Windows-1252 file the program opens and writes back.
+echo "== Open, typing, Save onto the existing file"
+keys ctrl+b
+open=$(window '^Abrir$') || true
+if [ -n "$open" ]; then
+    type_text 'C:\velmorath\existente.txt'
+    keys Return
+    window 'existente' >/dev/null || fail "Open did not load the file"
+else
+    fail "the Open dialog did not open"
+fi
+xdotool windowfocus --sync "$main"
+keys ctrl+End Return
+type_text 'Linha nova, digitada.'
+shoot "$main" 02-opened-and-typed
+keys ctrl+s
+save=$(window '^Salvar$') || true
+if [ -n "$save" ]; then
+    type_text 'C:\velmorath\existente.txt'
+    # The name field's text, which Wine showed empty once.
+    shoot "$save" 03-save-dialog
+    keys Return
+    sleep 2
+    expected=$(printf 'conteúdo antigo\r\nLinha nova, digitada.' |
+        iconv -f UTF-8 -t WINDOWS-1252 | od -An -tx1)
+    actual=$(od -An -tx1 "$folder/existente.txt")
+    if [ "$expected" = "$actual" ]; then
+        pass "saved bytes are Windows-1252 with CR LF"
+    else
+        fail "saved bytes differ: $actual (expected $expected)"
+    fi
+else
+    fail "the Save dialog did not open"
+fi
+
+echo "== New"
+xdotool windowfocus --sync "$main"
+keys ctrl+a
+window 'Sem nome' >/dev/null || fail "New did not reset the title"
+
+echo "== the About window (F1)"
+xdotool windowfocus --sync "$main"
+keys F1
+about=$(timeout 30 bash -c 'until xdotool search --onlyvisible --name "Velmorath" |
+    grep -vx "$1"; do sleep 0.5; done' about "$main" | head -n 1) || true
+if [ -n "$about" ]; then
+    shoot "$about" 05-about
+    xdotool windowfocus --sync "$about"
+    keys alt+F4
+else
+    fail "the About window did not open"
+fi
+
+echo "== the password window with the default password"
+xdotool windowfocus --sync "$main"
+# Its button is the first one in the bottom bar, 5 pixels in, 17 high.
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove --window "$main" 17 $((HEIGHT - 15)) click 1
+password=$(window '^Password:') || true
+if [ -n "$password" ]; then
+    shoot "$password" 06-password
+    xdotool windowfocus --sync "$password"
+    type_text 'velmora'
+    sleep 2
+    import -window root "$shots/07-password-accepted.png"
+    keys Return
+    sleep 2
+    "$wine64" regedit /E "$work/desktop.reg" 'HKEY_CURRENT_USER\Control Panel\Desktop' >/dev/null 2>&1
+    values=$(iconv -f UTF-16 -t UTF-8 "$work/desktop.reg" | tr -d '\r')
+    if grep -qx '"Wallpaper"="C:\\\\windows\\\\nuvens.bmp"' <<<"$values" &&
+        grep -qx '"TileWallpaper"="0"' <<<"$values"; then
+        pass "the password window wrote Wallpaper and TileWallpaper"
+    else
+        fail "the registry lacks the wallpaper values:"$'\n'"$(grep -i wallpaper <<<"$values")"
+    fi
+else
+    fail "the password window did not open"
+fi
+
+import -window root "$shots/08-screen.png"
+xdotool windowfocus "$main" 2>/dev/null && keys alt+F4 || true
+echo "== screenshots in $shots"
+if [ "$failures" -gt 0 ]; then
+    echo "== Windows smoke test: $failures failed; the program said:"
+    cat "$work/program.log"
+    exit 1
+fi
+echo "== Windows smoke test passed"
