@@ -7,12 +7,12 @@
 // peak-memory figure starts from the same fresh process: the main window and
 // a bare QTextEdit of the same size are built, the resident set is read, the
 // case runs, and the peak (VmHWM) minus that start is reported.
-#include "DisplayLineIndex.h"
-#include "DocumentCodec.h"
-#include "DocumentFile.h"
-#include "Editor.h"
-#include "RichEdit.h"
-#include "StatusLine.h"
+#include "document/DisplayLineIndex.h"
+#include "document/DocumentCodec.h"
+#include "document/DocumentFile.h"
+#include "document/RichEdit.h"
+#include "mainwindow/Editor.h"
+#include "mainwindow/StatusLine.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

@@ -11,10 +11,10 @@
 // peak-memory figures never mix; each child has a deadline and a case that
 // passes it is reported as not finished. "Idle" means the process used under
 // 5 ms of processor time in a 500 ms window: no layout work left pending.
-#include "DocumentCodec.h"
-#include "DocumentFile.h"
-#include "Editor.h"
-#include "RichEdit.h"
+#include "document/DocumentCodec.h"
+#include "document/DocumentFile.h"
+#include "document/RichEdit.h"
+#include "mainwindow/Editor.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,7 +2,7 @@
 // check at libsodium's "interactive" cost (64 MiB, 2 passes) in the same run.
 //
 // Run: build/bench/bench_password
-#include "PasswordCheck.h"
+#include "password/PasswordCheck.h"
 
 #include <QElapsedTimer>
 #include <algorithm>

@@ -4,8 +4,8 @@
 //
 //   velmorath-password           set a new 7-character password
 //   velmorath-password --reset   go back to the default password
-#include "PasswordCheck.h"
-#include "Settings.h"
+#include "common/Settings.h"
+#include "password/PasswordCheck.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -1,15 +1,15 @@
-#include "Autor.h"
+#include "about/Autor.h"
 
-#include "Accessibility.h"
-#include "Application.h"
-#include "ErrorBox.h"
-#include "GifAnimator.h"
-#include "HintTracker.h"
-#include "PlatformServices.h"
-#include "SecondaryWindow.h"
-#include "Settings.h"
-#include "ShadowLabel.h"
-#include "SoundChoice.h"
+#include "about/SoundChoice.h"
+#include "app/Application.h"
+#include "common/Accessibility.h"
+#include "common/ErrorBox.h"
+#include "common/HintTracker.h"
+#include "common/SecondaryWindow.h"
+#include "common/Settings.h"
+#include "platform/PlatformServices.h"
+#include "widgets/GifAnimator.h"
+#include "widgets/ShadowLabel.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "SoundChoice.h"
+#include "about/SoundChoice.h"
 
-#include "PlatformServices.h"
-#include "WindowsPath.h"
+#include "platform/PlatformServices.h"
+#include "platform/WindowsPath.h"
 
 namespace velmorath::SoundChoice {
 

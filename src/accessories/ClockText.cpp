@@ -1,4 +1,4 @@
-#include "ClockText.h"
+#include "accessories/ClockText.h"
 
 #include <utility>
 

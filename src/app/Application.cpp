@@ -1,6 +1,6 @@
-#include "Application.h"
+#include "app/Application.h"
 
-#include "Pictures.h"
+#include "common/Pictures.h"
 
 #include <QApplication>
 #include <QFontDatabase>

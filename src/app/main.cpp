@@ -1,6 +1,6 @@
-#include "Application.h"
-#include "Editor.h"
-#include "Settings.h"
+#include "app/Application.h"
+#include "common/Settings.h"
+#include "mainwindow/Editor.h"
 
 #include <QApplication>
 

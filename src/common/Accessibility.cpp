@@ -1,9 +1,9 @@
-#include "Accessibility.h"
+#include "common/Accessibility.h"
 
-#include "HintText.h"
-#include "HintTracker.h"
-#include "ShadowLabel.h"
-#include "StatusLine.h"
+#include "common/HintText.h"
+#include "common/HintTracker.h"
+#include "mainwindow/StatusLine.h"
+#include "widgets/ShadowLabel.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -1,4 +1,4 @@
-#include "ErrorBox.h"
+#include "common/ErrorBox.h"
 
 #include <QApplication>
 #include <QMessageBox>

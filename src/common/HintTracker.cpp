@@ -1,6 +1,6 @@
-#include "HintTracker.h"
+#include "common/HintTracker.h"
 
-#include "HintText.h"
+#include "common/HintText.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "LongWork.h"
+#include "common/LongWork.h"
 
-#include "ErrorBox.h"
+#include "common/ErrorBox.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

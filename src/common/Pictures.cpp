@@ -1,4 +1,4 @@
-#include "Pictures.h"
+#include "common/Pictures.h"
 
 #include <QImage>
 #include <QImageReader>

@@ -1,4 +1,4 @@
-#include "SecondaryWindow.h"
+#include "common/SecondaryWindow.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "Settings.h"
+#include "common/Settings.h"
 
-#include "PrivateFile.h"
+#include "common/PrivateFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "DisplayLineIndex.h"
+#include "document/DisplayLineIndex.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>

@@ -1,4 +1,4 @@
-#include "DocumentCodec.h"
+#include "document/DocumentCodec.h"
 
 #include <QList>
 #include <array>

@@ -1,9 +1,9 @@
-#include "DocumentFile.h"
+#include "document/DocumentFile.h"
 
-#include "DocumentCodec.h"
-#include "ErrorBox.h"
-#include "FileReplacer.h"
-#include "Settings.h"
+#include "common/ErrorBox.h"
+#include "common/Settings.h"
+#include "document/DocumentCodec.h"
+#include "document/FileReplacer.h"
 
 #include <QFileInfo>
 #include <new>

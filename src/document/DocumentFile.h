@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DocumentCodec.h"
+#include "document/DocumentCodec.h"
 
 #include <QFile>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "FileDialogs.h"
+#include "document/FileDialogs.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "FileReplacer.h"
+#include "document/FileReplacer.h"
 
 #include <QDir>
 #include <QFile>

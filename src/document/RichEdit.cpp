@@ -1,9 +1,9 @@
-#include "RichEdit.h"
+#include "document/RichEdit.h"
 
-#include "DisplayLineIndex.h"
-#include "LongWork.h"
-#include "TextPieces.h"
-#include "ScreenLayout.h"
+#include "common/LongWork.h"
+#include "document/DisplayLineIndex.h"
+#include "document/ScreenLayout.h"
+#include "document/TextPieces.h"
 
 #include <QMimeData>
 #include <QScrollBar>

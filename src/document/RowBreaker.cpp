@@ -1,4 +1,4 @@
-#include "RowBreaker.h"
+#include "document/RowBreaker.h"
 
 #include <QFontMetricsF>
 #include <QTextBoundaryFinder>

@@ -1,4 +1,4 @@
-#include "ScreenLayout.h"
+#include "document/ScreenLayout.h"
 
 #include <QPainter>
 #include <QTextCursor>

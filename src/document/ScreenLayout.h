@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RowBreaker.h"
+#include "document/RowBreaker.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFont>

@@ -1,6 +1,6 @@
-#include "TextPieces.h"
+#include "document/TextPieces.h"
 
-#include "DocumentCodec.h"
+#include "document/DocumentCodec.h"
 
 #include <QScopeGuard>
 #include <QTextCursor>

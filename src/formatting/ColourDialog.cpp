@@ -1,4 +1,4 @@
-#include "ColourDialog.h"
+#include "formatting/ColourDialog.h"
 
 namespace velmorath {
 

@@ -1,4 +1,4 @@
-#include "FontDialog.h"
+#include "formatting/FontDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

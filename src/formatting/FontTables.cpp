@@ -1,4 +1,4 @@
-#include "FontTables.h"
+#include "formatting/FontTables.h"
 
 namespace velmorath::FontTables {
 

@@ -1,6 +1,6 @@
-#include "CommandTable.h"
+#include "mainwindow/CommandTable.h"
 
-#include "Editor.h"
+#include "mainwindow/Editor.h"
 
 namespace velmorath {
 

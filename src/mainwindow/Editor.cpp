@@ -1,16 +1,16 @@
-#include "Editor.h"
+#include "mainwindow/Editor.h"
 
-#include "Accessibility.h"
-#include "Application.h"
-#include "CommandTable.h"
-#include "ErrorBox.h"
-#include "HintTracker.h"
-#include "Pictures.h"
-#include "RichEdit.h"
-#include "SecondaryWindow.h"
-#include "ShortcutSearch.h"
-#include "StatusLine.h"
-#include "ToolBar.h"
+#include "app/Application.h"
+#include "common/Accessibility.h"
+#include "common/ErrorBox.h"
+#include "common/HintTracker.h"
+#include "common/Pictures.h"
+#include "common/SecondaryWindow.h"
+#include "document/RichEdit.h"
+#include "mainwindow/CommandTable.h"
+#include "mainwindow/ShortcutSearch.h"
+#include "mainwindow/StatusLine.h"
+#include "mainwindow/ToolBar.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,12 +1,12 @@
 // The bottom bar's accessories (clock, calculator, password window) and the
 // About window.
-#include "Autor.h"
-#include "ClockText.h"
-#include "Editor.h"
-#include "PlatformServices.h"
-#include "Settings.h"
-#include "WindowsPath.h"
-#include "password.h"
+#include "about/Autor.h"
+#include "accessories/ClockText.h"
+#include "common/Settings.h"
+#include "mainwindow/Editor.h"
+#include "password/password.h"
+#include "platform/PlatformServices.h"
+#include "platform/WindowsPath.h"
 
 #include <QDateTime>
 #include <QLabel>

@@ -1,14 +1,14 @@
 // File and clipboard commands of the main window, and the caret indicator.
-#include "Editor.h"
+#include "mainwindow/Editor.h"
 
-#include "DisplayLineIndex.h"
-#include "DocumentFile.h"
-#include "ErrorBox.h"
-#include "FileDialogs.h"
-#include "LongWork.h"
-#include "RichEdit.h"
-#include "StatusLine.h"
-#include "TextPieces.h"
+#include "common/ErrorBox.h"
+#include "common/LongWork.h"
+#include "document/DisplayLineIndex.h"
+#include "document/DocumentFile.h"
+#include "document/FileDialogs.h"
+#include "document/RichEdit.h"
+#include "document/TextPieces.h"
+#include "mainwindow/StatusLine.h"
 
 #include <QAction>
 #include <QApplication>

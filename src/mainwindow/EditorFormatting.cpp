@@ -1,12 +1,12 @@
 // Formatting commands of the main window: style, alignment, face, size,
 // font dialog and colours. The whole text has one font, held by the text
 // area itself; alignment belongs to each paragraph.
-#include "Editor.h"
+#include "mainwindow/Editor.h"
 
-#include "ColourDialog.h"
-#include "FontDialog.h"
-#include "FontTables.h"
-#include "RichEdit.h"
+#include "document/RichEdit.h"
+#include "formatting/ColourDialog.h"
+#include "formatting/FontDialog.h"
+#include "formatting/FontTables.h"
 
 #include <QAction>
 #include <QButtonGroup>

@@ -1,4 +1,4 @@
-#include "ShortcutSearch.h"
+#include "mainwindow/ShortcutSearch.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "StatusLine.h"
+#include "mainwindow/StatusLine.h"
 
 #include <QAccessible>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "ToolBar.h"
+#include "mainwindow/ToolBar.h"
 
 #include <QLayout>
 #include <QPainter>

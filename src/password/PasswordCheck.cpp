@@ -1,6 +1,6 @@
-#include "PasswordCheck.h"
+#include "password/PasswordCheck.h"
 
-#include "Settings.h"
+#include "common/Settings.h"
 
 #include <QList>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "WallpaperSetter.h"
+#include "password/WallpaperSetter.h"
 
 namespace velmorath {
 

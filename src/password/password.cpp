@@ -1,16 +1,16 @@
-#include "password.h"
+#include "password/password.h"
 
-#include "Application.h"
+#include "app/Application.h"
 
-#include "Accessibility.h"
-#include "ErrorBox.h"
-#include "GifAnimator.h"
-#include "PasswordCheck.h"
-#include "Pictures.h"
-#include "PlatformServices.h"
-#include "SecondaryWindow.h"
-#include "ShadowLabel.h"
-#include "WallpaperSetter.h"
+#include "common/Accessibility.h"
+#include "common/ErrorBox.h"
+#include "common/Pictures.h"
+#include "common/SecondaryWindow.h"
+#include "password/PasswordCheck.h"
+#include "password/WallpaperSetter.h"
+#include "platform/PlatformServices.h"
+#include "widgets/GifAnimator.h"
+#include "widgets/ShadowLabel.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "PlatformServices.h"
+#include "platform/PlatformServices.h"
 
 #ifdef Q_OS_WIN
 #include "platform/win/WinDesktop.h"
@@ -6,7 +6,7 @@
 #include "platform/win/WinRegistry.h"
 #include "platform/win/WinSoundPlayer.h"
 #else
-#include "Settings.h"
+#include "common/Settings.h"
 #include "platform/posix/AlsaSoundPlayer.h"
 #include "platform/posix/PosixDesktop.h"
 #include "platform/posix/PosixLauncher.h"

@@ -1,6 +1,6 @@
-#include "WindowsPath.h"
+#include "platform/WindowsPath.h"
 
-#include "Settings.h"
+#include "common/Settings.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "GifAnimator.h"
+#include "widgets/GifAnimator.h"
 
 #include <QBuffer>
 #include <QFile>

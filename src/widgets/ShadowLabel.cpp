@@ -1,4 +1,4 @@
-#include "ShadowLabel.h"
+#include "widgets/ShadowLabel.h"
 
 #include <QAccessible>
 #include <QEvent>

@@ -1,16 +1,16 @@
 // The About window: its controls, the activation sound and the two links.
 #include "TestSupport.h"
 
-#include "Autor.h"
-#include "Editor.h"
-#include "GifAnimator.h"
-#include "PlatformServices.h"
-#include "RichEdit.h"
-#include "Settings.h"
-#include "ShadowLabel.h"
-#include "SoundChoice.h"
-#include "StatusLine.h"
+#include "about/Autor.h"
+#include "about/SoundChoice.h"
+#include "common/Settings.h"
+#include "document/RichEdit.h"
+#include "mainwindow/Editor.h"
+#include "mainwindow/StatusLine.h"
+#include "platform/PlatformServices.h"
 #include "platform/posix/AlsaSoundPlayer.h"
+#include "widgets/GifAnimator.h"
+#include "widgets/ShadowLabel.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,8 +1,8 @@
 // The calculator button: a file starts, anything else is reported.
 #include "TestSupport.h"
 
-#include "Editor.h"
-#include "Settings.h"
+#include "common/Settings.h"
+#include "mainwindow/Editor.h"
 
 #include <QDir>
 #include <QMessageBox>

@@ -1,8 +1,8 @@
 // The clock panel: its text, its timer and its button.
 #include "TestSupport.h"
 
-#include "ClockText.h"
-#include "Editor.h"
+#include "accessories/ClockText.h"
+#include "mainwindow/Editor.h"
 
 #include <QLabel>
 #include <QSignalSpy>

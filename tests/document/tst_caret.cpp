@@ -1,8 +1,8 @@
 // The caret indicator in status panel 2: display lines, refreshed by changes
 // of the text only.
-#include "tst_documents_fixture.h"
+#include "document/tst_documents_fixture.h"
 
-#include "DisplayLineIndex.h"
+#include "document/DisplayLineIndex.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 // Cut, Copy and Paste through the real clipboard, and the availability of
 // the three edit commands.
-#include "tst_documents_fixture.h"
+#include "document/tst_documents_fixture.h"
 
 #include <QClipboard>
 #include <QMimeData>

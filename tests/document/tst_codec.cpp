@@ -1,7 +1,7 @@
 // The document format: Windows-1252 both ways, line ends, and refusal of
 // characters the code page cannot hold.
-#include "DocumentCodec.h"
 #include "TestSupport.h"
+#include "document/DocumentCodec.h"
 
 using velmorath::DocumentCodec;
 

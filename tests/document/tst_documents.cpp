@@ -1,10 +1,10 @@
 // New, Open, Save, Save As and Print through the real window, its dialogs and
 // real files.
-#include "tst_documents_fixture.h"
+#include "document/tst_documents_fixture.h"
 
-#include "DocumentCodec.h"
+#include "document/DocumentCodec.h"
 
-#include "LongWork.h"
+#include "common/LongWork.h"
 
 #include <QClipboard>
 #include <QListView>

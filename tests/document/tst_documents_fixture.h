@@ -2,12 +2,12 @@
 // user meets it, real files in a temporary folder, answers to its dialogs.
 #pragma once
 
-#include "Editor.h"
-#include "ErrorBox.h"
-#include "FileDialogs.h"
-#include "RichEdit.h"
-#include "StatusLine.h"
 #include "TestSupport.h"
+#include "common/ErrorBox.h"
+#include "document/FileDialogs.h"
+#include "document/RichEdit.h"
+#include "mainwindow/Editor.h"
+#include "mainwindow/StatusLine.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 // The text area's layout engine against Qt's own document layout: the same
 // rows, the same breaks and the same caret line and column everywhere, for
 // the same font and width, before and after edits, resizes and font changes.
-#include "DisplayLineIndex.h"
-#include "FontTables.h"
-#include "RowBreaker.h"
-#include "ScreenLayout.h"
 #include "TestSupport.h"
+#include "document/DisplayLineIndex.h"
+#include "document/RowBreaker.h"
+#include "document/ScreenLayout.h"
+#include "formatting/FontTables.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QRandomGenerator>

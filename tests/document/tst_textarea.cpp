@@ -2,11 +2,11 @@
 // layout at the same size and font: cursor keys, Home/End, Page Up/Down,
 // clicks and drags land on the same characters; the scroll bar reaches both
 // ends of a large text; undo and redo; alignment and selection are painted.
-#include "tst_documents_fixture.h"
+#include "document/tst_documents_fixture.h"
 
-#include "DisplayLineIndex.h"
-#include "RowBreaker.h"
-#include "ScreenLayout.h"
+#include "document/DisplayLineIndex.h"
+#include "document/RowBreaker.h"
+#include "document/ScreenLayout.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 // Paragraph alignment: the radio checks of the menu, the three toolbar
 // buttons that turn into latching buttons one by one, and the paragraphs of
 // the selection.
-#include "tst_format_fixture.h"
+#include "formatting/tst_format_fixture.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

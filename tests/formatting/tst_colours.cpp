@@ -1,6 +1,6 @@
 // The font dialog with its own remembered font and colour, and the colour
 // dialog shared by the text-colour and background commands.
-#include "tst_format_fixture.h"
+#include "formatting/tst_format_fixture.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

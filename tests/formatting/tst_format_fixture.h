@@ -2,11 +2,11 @@
 // Shared by the formatting tests: a fresh main window, shown on the test X
 // server, and readers of the text area's formatting.
 
-#include "ColourDialog.h"
-#include "Editor.h"
-#include "FontDialog.h"
-#include "RichEdit.h"
 #include "TestSupport.h"
+#include "document/RichEdit.h"
+#include "formatting/ColourDialog.h"
+#include "formatting/FontDialog.h"
+#include "mainwindow/Editor.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>

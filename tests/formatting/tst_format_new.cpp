@@ -1,6 +1,6 @@
 // What New does to the formatting: colours, face and size go back to the
 // start values; style, checks, pickers, alignment and the dialogs' memory stay.
-#include "tst_format_fixture.h"
+#include "formatting/tst_format_fixture.h"
 
 #include <QTextDocument>
 

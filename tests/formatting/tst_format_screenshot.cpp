@@ -1,6 +1,6 @@
 // Writes the README's picture of a formatted text, formatted through the
 // program's own commands, when VELMORATH_SCREENSHOT_DIR names a folder.
-#include "tst_format_fixture.h"
+#include "formatting/tst_format_fixture.h"
 
 #include <QDir>
 #include <QTextDocument>

@@ -1,6 +1,6 @@
 // The face and size lookup tables behind the two pickers.
-#include "FontTables.h"
 #include "TestSupport.h"
+#include "formatting/FontTables.h"
 
 #include <QTest>
 

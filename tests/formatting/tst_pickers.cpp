@@ -1,6 +1,6 @@
 // The face and size pickers: every edit of a box's text and every list
 // choice is looked up; the program setting an entry is not.
-#include "tst_format_fixture.h"
+#include "formatting/tst_format_fixture.h"
 
 #include <QApplication>
 #include <QClipboard>

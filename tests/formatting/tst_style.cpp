@@ -1,6 +1,6 @@
 // Bold, italic, underline and strike-out: the menu checks decide the text's
 // style; the toolbar buttons keep a pressed state of their own.
-#include "tst_format_fixture.h"
+#include "formatting/tst_format_fixture.h"
 
 using namespace velmorath;
 using namespace velmorath::test;

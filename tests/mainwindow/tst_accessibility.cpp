@@ -1,16 +1,16 @@
 // Accessible names and descriptions of the main window's controls, menu items
 // and toolbar buttons, as a screen reader gets them through Qt's
 // accessibility interfaces.
-#include "Accessibility.h"
-#include "Autor.h"
-#include "Editor.h"
-#include "HintTracker.h"
-#include "RichEdit.h"
-#include "ShadowLabel.h"
-#include "StatusLine.h"
 #include "TestSupport.h"
-#include "ToolBar.h"
-#include "password.h"
+#include "about/Autor.h"
+#include "common/Accessibility.h"
+#include "common/HintTracker.h"
+#include "document/RichEdit.h"
+#include "mainwindow/Editor.h"
+#include "mainwindow/StatusLine.h"
+#include "mainwindow/ToolBar.h"
+#include "password/password.h"
+#include "widgets/ShadowLabel.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

@@ -1,10 +1,10 @@
 // The command table: shortcut keys, routers, hints and the error box.
 #include "TestSupport.h"
 
-#include "Editor.h"
-#include "ErrorBox.h"
-#include "RichEdit.h"
-#include "StatusLine.h"
+#include "common/ErrorBox.h"
+#include "document/RichEdit.h"
+#include "mainwindow/Editor.h"
+#include "mainwindow/StatusLine.h"
 
 #include <QAbstractItemView>
 #include <QAction>

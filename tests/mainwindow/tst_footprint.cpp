@@ -1,7 +1,7 @@
 // What a run of the program leaves in the user's folders: its own settings
 // and the registry stand-in at most. The test starts itself again in a fresh
 // home, lets that run use the dialogs and end, and lists what was written.
-#include "tst_documents_fixture.h"
+#include "document/tst_documents_fixture.h"
 
 #include <QColorDialog>
 #include <QDirIterator>

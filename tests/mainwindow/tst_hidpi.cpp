@@ -2,12 +2,12 @@
 // layout keeps its geometry in device-independent pixels and the pictures
 // come with twice their pixels. With VELMORATH_SCREENSHOT_DIR set, the window
 // is saved there as main-window-2x.png.
-#include "Editor.h"
-#include "Pictures.h"
-#include "RichEdit.h"
-#include "StatusLine.h"
 #include "TestSupport.h"
-#include "ToolBar.h"
+#include "common/Pictures.h"
+#include "document/RichEdit.h"
+#include "mainwindow/Editor.h"
+#include "mainwindow/StatusLine.h"
+#include "mainwindow/ToolBar.h"
 
 #include <QAction>
 #include <QComboBox>

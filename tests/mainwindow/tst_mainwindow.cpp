@@ -2,12 +2,12 @@
 // toolbars and the View commands, the exit paths.
 #include "TestSupport.h"
 
-#include "Application.h"
-#include "Editor.h"
-#include "ErrorBox.h"
-#include "RichEdit.h"
-#include "StatusLine.h"
-#include "ToolBar.h"
+#include "app/Application.h"
+#include "common/ErrorBox.h"
+#include "document/RichEdit.h"
+#include "mainwindow/Editor.h"
+#include "mainwindow/StatusLine.h"
+#include "mainwindow/ToolBar.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -2,16 +2,16 @@
 // the stored hash.
 #include "TestSupport.h"
 
-#include "Editor.h"
-#include "ErrorBox.h"
-#include "GifAnimator.h"
-#include "PasswordCheck.h"
-#include "PlatformServices.h"
-#include "Settings.h"
-#include "ShadowLabel.h"
-#include "password.h"
+#include "common/ErrorBox.h"
+#include "common/Settings.h"
+#include "mainwindow/Editor.h"
+#include "password/PasswordCheck.h"
+#include "password/password.h"
+#include "platform/PlatformServices.h"
 #include "platform/posix/PosixRegistry.h"
 #include "platform/posix/RegistryFile.h"
+#include "widgets/GifAnimator.h"
+#include "widgets/ShadowLabel.h"
 
 #include <QDir>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 // wallpaper settings.
 #include "TestSupport.h"
 
-#include "WindowsPath.h"
+#include "platform/WindowsPath.h"
 #include "platform/posix/PosixDesktop.h"
 #include "platform/posix/RegistryFile.h"
 

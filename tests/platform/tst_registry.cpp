@@ -1,7 +1,7 @@
 // The HKEY_CURRENT_USER stand-in and the wallpaper setter writing into it.
 #include "TestSupport.h"
 
-#include "WallpaperSetter.h"
+#include "password/WallpaperSetter.h"
 #include "platform/posix/PosixRegistry.h"
 #include "platform/posix/RegistryFile.h"
 

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "Application.h"
-#include "Editor.h"
+#include "app/Application.h"
+#include "mainwindow/Editor.h"
 
 #include <QMessageBox>
 #include <QTimer>

@@ -1,7 +1,7 @@
 // The animated picture control, on small GIFs written by the test itself.
 #include "TestSupport.h"
 
-#include "GifAnimator.h"
+#include "widgets/GifAnimator.h"
 
 #include <QBuffer>
 #include <QSignalSpy>

@@ -2,7 +2,7 @@
 // windows rely on them.
 #include "TestSupport.h"
 
-#include "GifAnimator.h"
+#include "widgets/GifAnimator.h"
 
 #include <QFile>
 #include <QImageReader>

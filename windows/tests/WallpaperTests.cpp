@@ -4,7 +4,7 @@
 #include "Scratch.h"
 #include "Tests.h"
 
-#include "WallpaperSetter.h"
+#include "password/WallpaperSetter.h"
 #include "platform/win/WinDesktop.h"
 #include "platform/win/WinRegistry.h"
 

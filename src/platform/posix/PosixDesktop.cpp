@@ -1,7 +1,7 @@
 #include "PosixDesktop.h"
 
 #include "RegistryFile.h"
-#include "WindowsPath.h"
+#include "platform/WindowsPath.h"
 
 #include <QFileInfo>
 #include <QProcess>

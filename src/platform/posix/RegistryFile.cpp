@@ -1,6 +1,6 @@
 #include "RegistryFile.h"
 
-#include "PrivateFile.h"
+#include "common/PrivateFile.h"
 
 #include <QFile>
 #include <QSaveFile>
