@@ -12,7 +12,7 @@
 #include "document/DocumentFile.h"
 #include "document/RichEdit.h"
 #include "mainwindow/Editor.h"
-#include "mainwindow/StatusLine.h"
+#include "widgets/StatusLine.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

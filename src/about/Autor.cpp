@@ -1,8 +1,8 @@
 #include "about/Autor.h"
 
 #include "about/SoundChoice.h"
-#include "app/Application.h"
 #include "common/Accessibility.h"
+#include "common/Application.h"
 #include "common/ErrorBox.h"
 #include "common/HintTracker.h"
 #include "common/SecondaryWindow.h"

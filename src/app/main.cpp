@@ -1,4 +1,4 @@
-#include "app/Application.h"
+#include "common/Application.h"
 #include "common/Settings.h"
 #include "mainwindow/Editor.h"
 

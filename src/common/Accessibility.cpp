@@ -2,8 +2,8 @@
 
 #include "common/HintText.h"
 #include "common/HintTracker.h"
-#include "mainwindow/StatusLine.h"
 #include "widgets/ShadowLabel.h"
+#include "widgets/StatusLine.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -1,4 +1,4 @@
-#include "app/Application.h"
+#include "common/Application.h"
 
 #include "common/Pictures.h"
 

@@ -1,7 +1,7 @@
 #include "mainwindow/Editor.h"
 
-#include "app/Application.h"
 #include "common/Accessibility.h"
+#include "common/Application.h"
 #include "common/ErrorBox.h"
 #include "common/HintTracker.h"
 #include "common/Pictures.h"
@@ -9,8 +9,8 @@
 #include "document/RichEdit.h"
 #include "mainwindow/CommandTable.h"
 #include "mainwindow/ShortcutSearch.h"
-#include "mainwindow/StatusLine.h"
 #include "mainwindow/ToolBar.h"
+#include "widgets/StatusLine.h"
 
 #include <QAction>
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "document/FileDialogs.h"
 #include "document/RichEdit.h"
 #include "document/TextPieces.h"
-#include "mainwindow/StatusLine.h"
+#include "widgets/StatusLine.h"
 
 #include <QAction>
 #include <QApplication>

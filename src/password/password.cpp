@@ -1,6 +1,6 @@
 #include "password/password.h"
 
-#include "app/Application.h"
+#include "common/Application.h"
 
 #include "common/Accessibility.h"
 #include "common/ErrorBox.h"

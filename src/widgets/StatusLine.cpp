@@ -1,4 +1,4 @@
-#include "mainwindow/StatusLine.h"
+#include "widgets/StatusLine.h"
 
 #include <QAccessible>
 #include <QPainter>

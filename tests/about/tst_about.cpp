@@ -6,11 +6,11 @@
 #include "common/Settings.h"
 #include "document/RichEdit.h"
 #include "mainwindow/Editor.h"
-#include "mainwindow/StatusLine.h"
 #include "platform/PlatformServices.h"
 #include "platform/posix/AlsaSoundPlayer.h"
 #include "widgets/GifAnimator.h"
 #include "widgets/ShadowLabel.h"
+#include "widgets/StatusLine.h"
 
 #include <QAction>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "document/FileDialogs.h"
 #include "document/RichEdit.h"
 #include "mainwindow/Editor.h"
-#include "mainwindow/StatusLine.h"
+#include "widgets/StatusLine.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -7,10 +7,10 @@
 #include "common/HintTracker.h"
 #include "document/RichEdit.h"
 #include "mainwindow/Editor.h"
-#include "mainwindow/StatusLine.h"
 #include "mainwindow/ToolBar.h"
 #include "password/password.h"
 #include "widgets/ShadowLabel.h"
+#include "widgets/StatusLine.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

@@ -4,7 +4,7 @@
 #include "common/ErrorBox.h"
 #include "document/RichEdit.h"
 #include "mainwindow/Editor.h"
-#include "mainwindow/StatusLine.h"
+#include "widgets/StatusLine.h"
 
 #include <QAbstractItemView>
 #include <QAction>

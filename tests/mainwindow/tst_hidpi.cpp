@@ -6,8 +6,8 @@
 #include "common/Pictures.h"
 #include "document/RichEdit.h"
 #include "mainwindow/Editor.h"
-#include "mainwindow/StatusLine.h"
 #include "mainwindow/ToolBar.h"
+#include "widgets/StatusLine.h"
 
 #include <QAction>
 #include <QComboBox>

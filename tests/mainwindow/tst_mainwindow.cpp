@@ -2,12 +2,12 @@
 // toolbars and the View commands, the exit paths.
 #include "TestSupport.h"
 
-#include "app/Application.h"
+#include "common/Application.h"
 #include "common/ErrorBox.h"
 #include "document/RichEdit.h"
 #include "mainwindow/Editor.h"
-#include "mainwindow/StatusLine.h"
 #include "mainwindow/ToolBar.h"
+#include "widgets/StatusLine.h"
 
 #include <QAction>
 #include <QClipboard>

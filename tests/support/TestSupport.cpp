@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "app/Application.h"
+#include "common/Application.h"
 #include "mainwindow/Editor.h"
 
 #include <QMessageBox>
