@@ -14,6 +14,8 @@
 #include "mainwindow/Editor.h"
 #include "widgets/StatusLine.h"
 
+#include "ProcessFigures.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
@@ -29,22 +31,9 @@
 #include <cstdio>
 
 using namespace velmorath;
+using namespace velmorath::bench;
 
 namespace {
-
-constexpr qint64 KB = 1024, MB = 1024 * 1024;
-
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
 
 // 100-character lines of Portuguese words with accents, CR LF after each.
 void generate(const QString &path, qint64 size)

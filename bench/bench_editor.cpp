@@ -16,6 +16,8 @@
 #include "document/RichEdit.h"
 #include "mainwindow/Editor.h"
 
+#include "ProcessFigures.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -38,24 +40,11 @@
 #include <unistd.h>
 
 using namespace velmorath;
+using namespace velmorath::bench;
 
 namespace {
 
-constexpr qint64 KB = 1024, MB = 1024 * 1024;
-
 // ---- figures of the running process ---------------------------------------
-
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
 
 qint64 cpuNanos()
 {
