@@ -55,11 +55,12 @@ QTimer *whenModalOpens(std::function<void(QWidget *)> answer, int timeoutMs)
     auto elapsed = std::make_shared<int>(0);
     constexpr int step = 20;
     QObject::connect(timer, &QTimer::timeout, timer, [=] {
-        *elapsed += step;
         QWidget *modal = QApplication::activeModalWidget();
         // The progress window of long work is no question to answer: wait
-        // for what comes after it.
+        // for what comes after it, however long the work takes.
         const bool progress = modal && modal->objectName() == QLatin1String("Progresso");
+        if (!progress)
+            *elapsed += step;
         if (modal && modal->isVisible() && !progress) {
             timer->stop();
             timer->deleteLater();
