@@ -137,6 +137,11 @@ build_qt() {
 
 configure_qt() {
     local arch=$1 prefix=$2 build=$3
+    # Qt's build folder keeps the toolchain file's path and re-reads it on
+    # every resume: a copy in the cache outlives this checkout.
+    local toolchain=$cache/toolchains/toolchain-mingw-w64-$arch.cmake
+    mkdir -p "$cache/toolchains"
+    cp "$root/cmake/toolchain-mingw-w64-$arch.cmake" "$toolchain"
     # Direct2D stays on: in 6.4 switching it off also drops the DirectWrite
     # font code that the platform plugin and print support still call.
     # Debian's source has no wintab, which tablet events need.
@@ -148,7 +153,7 @@ configure_qt() {
         -no-feature-xml -no-feature-vulkan -no-feature-tabletevent \
         -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre -qt-harfbuzz -qt-freetype \
         -- -G Ninja -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir" \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-w64-$arch.cmake")
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain")
 }
 
 build_sodium() {
