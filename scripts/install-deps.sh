@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(
     cmake g++ make git pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-qpa-plugins libgl-dev
+    qt6-base-dev qt6-base-private-dev qt6-base-dev-tools qt6-translations-l10n qt6-qpa-plugins libgl-dev
     libsodium-dev libasound2-dev libsndfile1-dev
     fonts-liberation fonts-wine fonts-dejavu-core
     xvfb xauth x11-utils dbus at-spi2-core

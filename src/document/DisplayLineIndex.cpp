@@ -1,5 +1,7 @@
 #include "document/DisplayLineIndex.h"
 
+#include "document/ScreenLayout.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -17,9 +19,13 @@ DisplayLineIndex::Position DisplayLineIndex::positionOf(int characterIndex) cons
     const QTextBlock block = document_->findBlock(characterIndex);
     if (!block.isValid())
         return {0, 0};
+    const int inBlock = characterIndex - block.position();
+    if (const auto *screen = qobject_cast<const ScreenLayout *>(document_->documentLayout())) {
+        const ScreenLayout::RowPlace place = screen->rowPlace(block, inBlock);
+        return {block.firstLineNumber() + place.row, inBlock - place.start};
+    }
     // Lays the paragraph out if it is not.
     document_->documentLayout()->blockBoundingRect(block);
-    const int inBlock = characterIndex - block.position();
     const QTextLine row = block.layout()->lineForTextPosition(inBlock);
     if (!row.isValid())
         return {block.firstLineNumber(), inBlock};

@@ -5,9 +5,13 @@
 #include "document/ScreenLayout.h"
 #include "document/TextPieces.h"
 
+#include <QKeyEvent>
+#include <QTextBlock>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <algorithm>
+#include <cmath>
 
 namespace velmorath {
 
@@ -34,6 +38,246 @@ RichEdit::RichEdit(QWidget *parent) : QTextEdit(parent)
 
     installScreenLayout();
     lines_ = std::make_unique<DisplayLineIndex>(document());
+    followLongParagraphs();
+}
+
+// Qt's text control finds the caret's place and moves it across rows through
+// each paragraph's whole layout, which long paragraphs never get. Where the
+// caret is in one, the area keeps the caret in view, repaints it and moves
+// it across rows itself.
+void RichEdit::followLongParagraphs()
+{
+    for (QObject *child : children()) {
+        if (!child->inherits("QWidgetTextControl"))
+            continue;
+        // After QTextEdit's own handlers, which these correct.
+        connect(child, SIGNAL(visibilityRequest(QRectF)), this, SLOT(showCaretInLongParagraph()));
+        connect(child, SIGNAL(updateRequest(QRectF)), this, SLOT(repaintCaretInLongParagraph()));
+    }
+    auto repaintSelection = [this] {
+        const QTextCursor cursor = textCursor();
+        if (inLongParagraph(cursor.position()) || inLongParagraph(cursor.anchor()))
+            viewport()->update();
+    };
+    connect(this, &QTextEdit::selectionChanged, this, repaintSelection);
+    connect(this, &QTextEdit::cursorPositionChanged, this, repaintSelection);
+}
+
+bool RichEdit::inLongParagraph(int position) const
+{
+    return layout_->isLong(document()->findBlock(position));
+}
+
+bool RichEdit::longBetween(int firstRow, int lastRow) const
+{
+    if (firstRow > lastRow)
+        std::swap(firstRow, lastRow);
+    for (QTextBlock block = document()->findBlockByLineNumber(std::max(0, firstRow));
+         block.isValid() && block.firstLineNumber() <= lastRow; block = block.next()) {
+        if (layout_->isLong(block))
+            return true;
+    }
+    return false;
+}
+
+int RichEdit::rowOf(int position) const
+{
+    const QTextBlock block = document()->findBlock(position);
+    return block.firstLineNumber() + layout_->rowPlace(block, position - block.position()).row;
+}
+
+void RichEdit::showCaretInLongParagraph()
+{
+    const int position = textCursor().position();
+    if (!inLongParagraph(position))
+        return;
+    const QRect caret = layout_->caretRect(position).toRect();
+    QScrollBar *bar = verticalScrollBar();
+    const int height = viewport()->height();
+    if (caret.y() < bar->value())
+        bar->setValue(caret.y());
+    else if (caret.y() + caret.height() > bar->value() + height)
+        bar->setValue(caret.y() + caret.height() - height);
+}
+
+void RichEdit::repaintCaretInLongParagraph()
+{
+    const int position = textCursor().position();
+    if (!inLongParagraph(position))
+        return;
+    QRect row = layout_->caretRect(position).toAlignedRect();
+    row.setLeft(0);
+    row.setRight(viewport()->width() + horizontalScrollBar()->value());
+    viewport()->update(row.translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value()));
+}
+
+void RichEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (moveInLongParagraph(event)) {
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+namespace {
+
+enum class Step { Left, Right, Up, Down, Home, End, PageUp, PageDown, Delete };
+
+struct KeyStep {
+    QKeySequence::StandardKey key;
+    Step step;
+    bool select;
+};
+
+constexpr KeyStep KeySteps[] = {
+    {QKeySequence::MoveToPreviousChar, Step::Left, false},
+    {QKeySequence::SelectPreviousChar, Step::Left, true},
+    {QKeySequence::MoveToNextChar, Step::Right, false},
+    {QKeySequence::SelectNextChar, Step::Right, true},
+    {QKeySequence::MoveToPreviousLine, Step::Up, false},
+    {QKeySequence::SelectPreviousLine, Step::Up, true},
+    {QKeySequence::MoveToNextLine, Step::Down, false},
+    {QKeySequence::SelectNextLine, Step::Down, true},
+    {QKeySequence::MoveToStartOfLine, Step::Home, false},
+    {QKeySequence::SelectStartOfLine, Step::Home, true},
+    {QKeySequence::MoveToEndOfLine, Step::End, false},
+    {QKeySequence::SelectEndOfLine, Step::End, true},
+    {QKeySequence::MoveToPreviousPage, Step::PageUp, false},
+    {QKeySequence::SelectPreviousPage, Step::PageUp, true},
+    {QKeySequence::MoveToNextPage, Step::PageDown, false},
+    {QKeySequence::SelectNextPage, Step::PageDown, true},
+    {QKeySequence::Delete, Step::Delete, false},
+};
+
+} // namespace
+
+// The keys Qt's control would carry out through the caret paragraph's whole
+// layout, done here from the kept row starts when a long paragraph is
+// involved; false leaves the key to QTextEdit.
+bool RichEdit::moveInLongParagraph(QKeyEvent *event)
+{
+    const auto found = std::find_if(std::begin(KeySteps), std::end(KeySteps),
+                                    [event](const KeyStep &k) { return event->matches(k.key); });
+    if (found == std::end(KeySteps))
+        return false;
+    QTextCursor cursor = textCursor();
+    const int position = cursor.position();
+    const int row = rowOf(position);
+    const int page = std::max(1, int(std::ceil(viewport()->height() / layout_->rowHeight())));
+    const QTextCursor::MoveMode mode =
+        found->select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+    switch (found->step) {
+    case Step::Up:
+        if (!longBetween(row - 1, row))
+            return false;
+        moveRows(cursor, -1, mode);
+        break;
+    case Step::Down:
+        if (!longBetween(row, row + 1))
+            return false;
+        moveRows(cursor, 1, mode);
+        break;
+    case Step::PageUp:
+    case Step::PageDown: {
+        const int direction = found->step == Step::PageUp ? -1 : 1;
+        if (!longBetween(row, row + direction * page))
+            return false;
+        movePage(cursor, direction, mode);
+        break;
+    }
+    default:
+        if (!inLongParagraph(position))
+            return false;
+        break;
+    }
+    switch (found->step) {
+    case Step::Left:
+        if (!found->select && cursor.hasSelection())
+            cursor.setPosition(std::min(position, cursor.anchor()));
+        else
+            cursor.setPosition(layout_->previousCharacter(position), mode);
+        break;
+    case Step::Right:
+        if (!found->select && cursor.hasSelection())
+            cursor.setPosition(std::max(position, cursor.anchor()));
+        else
+            cursor.setPosition(layout_->nextCharacter(position), mode);
+        break;
+    case Step::Home: {
+        const QTextBlock block = document()->findBlock(position);
+        cursor.setPosition(
+            block.position() + layout_->rowPlace(block, position - block.position()).start, mode);
+        break;
+    }
+    case Step::End:
+        cursor.setPosition(endOfRow(position), mode);
+        break;
+    case Step::Delete:
+        if (cursor.hasSelection())
+            return false;
+        cursor.setPosition(layout_->nextCharacter(position), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        ensureCursorVisible();
+        return true;
+    default:
+        break;
+    }
+    setTextCursor(cursor);
+    return true;
+}
+
+// Where End puts the caret, as Qt's cursor does: before the space a row
+// breaks after, at the paragraph's end on its last row.
+int RichEdit::endOfRow(int position) const
+{
+    const QTextBlock block = document()->findBlock(position);
+    const int offset = position - block.position();
+    const std::vector<int> starts = layout_->rowStarts(block);
+    const int row = layout_->rowPlace(block, offset).row;
+    if (row + 1 >= int(starts.size()))
+        return block.position() + block.length() - 1;
+    int end = block.position() + starts[size_t(row) + 1];
+    if (document()->characterAt(end - 1).isSpace())
+        --end;
+    return end;
+}
+
+// One row up or down at the x the caret keeps across such moves.
+bool RichEdit::moveRows(QTextCursor &cursor, int rows, QTextCursor::MoveMode mode)
+{
+    const int position = cursor.position();
+    const int target = rowOf(position) + rows;
+    if (target < 0 || target >= layout_->totalRows())
+        return false;
+    if (stickyPosition_ != position)
+        stickyX_ = layout_->caretRect(position).x();
+    const qreal y = document()->documentMargin() + (target + 0.5) * layout_->rowHeight();
+    const int to = layout_->hitTest(QPointF(stickyX_, y), Qt::FuzzyHit);
+    cursor.setPosition(to, mode);
+    stickyPosition_ = to;
+    return true;
+}
+
+// As QTextEdit pages: the caret goes as many rows as the area shows and the
+// view follows by a page; at either end of the text the caret stops on the
+// first or last row and the view stays.
+bool RichEdit::movePage(QTextCursor &cursor, int direction, QTextCursor::MoveMode mode)
+{
+    const int page = std::max(1, int(std::ceil(viewport()->height() / layout_->rowHeight())));
+    const int row = rowOf(cursor.position());
+    const int last = layout_->totalRows() - 1;
+    const int target = row + direction * page;
+    const int reached = std::clamp(target, 0, last);
+    if (reached == row)
+        return false;
+    moveRows(cursor, reached - row, mode);
+    // Qt's control scrolls only when one more row was there to go to.
+    const int beyond = target + direction;
+    if (beyond >= 0 && beyond <= last)
+        verticalScrollBar()->triggerAction(direction < 0 ? QAbstractSlider::SliderPageStepSub
+                                                         : QAbstractSlider::SliderPageStepAdd);
+    return true;
 }
 
 RichEdit::~RichEdit() = default;

@@ -29,12 +29,29 @@ protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private slots:
+    void showCaretInLongParagraph();
+    void repaintCaretInLongParagraph();
 
 private:
     void installScreenLayout();
+    void followLongParagraphs();
+    bool inLongParagraph(int position) const;
+    bool longBetween(int firstRow, int lastRow) const;
+    int rowOf(int position) const;
+    bool moveInLongParagraph(QKeyEvent *event);
+    bool moveRows(QTextCursor &cursor, int rows, QTextCursor::MoveMode mode);
+    bool movePage(QTextCursor &cursor, int direction, QTextCursor::MoveMode mode);
+    int endOfRow(int position) const;
 
     std::unique_ptr<DisplayLineIndex> lines_;
     ScreenLayout *layout_ = nullptr;
+    // Where the last move across rows of a long paragraph left the caret,
+    // and the x it keeps for the next one.
+    int stickyPosition_ = -1;
+    qreal stickyX_ = 0;
 };
 
 } // namespace velmorath

@@ -237,6 +237,12 @@ void RowBreaker::breakRows(QStringView text, std::vector<Row> &rows)
         }
     }
 
+    breakRowsFrom(text, 0, size, true, rows);
+}
+
+void RowBreaker::findBreaks(QStringView text)
+{
+    const int size = int(text.size());
     breaks_.assign(size + 1, 0);
     if (!findSimpleBreaks(text, breaks_)) {
         std::fill(breaks_.begin(), breaks_.end(), 0);
@@ -245,17 +251,26 @@ void RowBreaker::breakRows(QStringView text, std::vector<Row> &rows)
             breaks_[at] = 1;
     }
     breaks_[size] = 1;
+}
 
-    int from = 0;
-    do {
-        LineEnd line = layoutRow(text, breaks_, from, false);
+void RowBreaker::breakRowsFrom(QStringView window, int from, int until, bool endsParagraph,
+                               std::vector<Row> &rows)
+{
+    const int size = int(window.size());
+    findBreaks(window);
+    while (from < size && from < until) {
+        LineEnd line = layoutRow(window, breaks_, from, false);
         if (line.overflow)
-            line = layoutRow(text, breaks_, from, true);
+            line = layoutRow(window, breaks_, from, true);
         rows.push_back({line.end - from, line.glyphs, line.spacesOnly});
         from = line.end;
-    } while (from < size);
+    }
+    if (!endsParagraph)
+        return;
+    if (size == 0)
+        rows.push_back({0, 0, false});
     // A line separator at the very end opens one more, empty row.
-    if (size > 0 && text[size - 1] == QChar(LineSeparator))
+    else if (from >= size && window[size - 1] == QChar(LineSeparator))
         rows.push_back({0, 0, false});
 }
 

@@ -33,6 +33,14 @@ public:
     int countRows(QStringView text);
     void breakRows(QStringView text, std::vector<Row> &rows);
 
+    // Rows of part of a paragraph, from the offset `from` of `window` (a row
+    // start) up to the first row that reaches `until`. Break opportunities
+    // depend on the text around them, so the window should hold some text
+    // before `from` and after `until` unless it starts or ends the paragraph
+    // (endsParagraph). Rows are appended to `rows`.
+    void breakRowsFrom(QStringView window, int from, int until, bool endsParagraph,
+                       std::vector<Row> &rows);
+
     // Another width for the same font keeps the measured advances.
     void setWidth(qreal width);
 
@@ -49,6 +57,7 @@ private:
     std::int32_t nextTabStop(std::int64_t x) const;
     int tabGlyphs(std::int32_t tabWidth) const;
     bool fitsOneRow(QStringView text);
+    void findBreaks(QStringView text);
 
     struct LineEnd {
         int end;

@@ -1,6 +1,7 @@
 #include "document/ScreenLayout.h"
 
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -8,6 +9,11 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+
+#if __has_include(<QtGui/private/qtextengine_p.h>)
+#include <QtGui/private/qtextengine_p.h>
+#define VELMORATH_TEXT_ENGINE 1
+#endif
 
 namespace velmorath {
 
@@ -22,6 +28,48 @@ constexpr int ClearedByEdit = 16;
 constexpr qreal Far = 1e9;
 // Characters read at once while counting rows.
 constexpr int ChunkChars = 1 << 20;
+
+// Characters read around a run of rows of a long paragraph: break
+// opportunities depend on the text next to them.
+constexpr int Context = 256;
+// Characters first read when an edit re-breaks the rows of a long paragraph.
+constexpr int FirstWindow = 4096;
+// Characters looked at for a cluster of characters that move as one.
+constexpr int ClusterReach = 64;
+
+// A long paragraph's row starts, kept with it by the document.
+class LongRows : public QTextBlockUserData {
+public:
+    std::vector<int> starts;
+    int length = 0; // of the paragraph they were found for
+};
+
+LongRows *longRowsOf(const QTextBlock &block)
+{
+    return dynamic_cast<LongRows *>(block.userData());
+}
+
+// Qt's cursor asks a paragraph's layout which of its lines holds a position
+// after every edit, and a layout that has not analysed its text first
+// analyses the scripts and directions of the whole paragraph: a tenth of a
+// second per megabyte, on every key. A long paragraph's own layout never
+// gets lines, so it is given its text with a finished analysis of one run
+// instead; the answer (no line) comes at once, and what reads the analysis
+// further (word moves) still gets the paragraph's real text.
+void skipAnalysis(const QTextBlock &block)
+{
+#ifdef VELMORATH_TEXT_ENGINE
+    const QTextEngine *engine = block.layout()->engine();
+    if (engine->layoutData && !engine->layoutData->items.isEmpty())
+        return;
+    engine->validate();
+    QScriptAnalysis analysis{};
+    analysis.script = QChar::Script_Common;
+    engine->layoutData->items.append(QScriptItem(0, analysis));
+#else
+    Q_UNUSED(block);
+#endif
+}
 
 QTextOption rowOption(const QTextDocument *document)
 {
@@ -95,7 +143,6 @@ bool ScreenLayout::recount(QTextBlock block, const QTextBlock &last) const
     bool changed = false;
     const int end = last.isValid() ? last.blockNumber() : INT_MAX;
     int number = block.blockNumber();
-    QTextCursor reader(document());
     while (block.isValid() && number <= end) {
         const int start = block.position();
         int length = 0;
@@ -103,17 +150,19 @@ bool ScreenLayout::recount(QTextBlock block, const QTextBlock &last) const
         for (QTextBlock next = block; next.isValid() && chunkEnd <= end && length < ChunkChars;
              next = next.next(), ++chunkEnd)
             length += next.length();
-        // A cursor asks the layout for the paragraph it lands in; reading
-        // needs no layout.
-        reading_ = true;
-        reader.setPosition(start);
-        reader.setPosition(start + length - 1, QTextCursor::KeepAnchor);
-        reading_ = false;
-        const QString text = reader.selectedText();
+        const QString text = textAt(start, length - 1);
         qsizetype offset = 0;
         for (; number < chunkEnd; block = block.next(), ++number) {
             const int size = block.length() - 1;
-            const int rows = breaker_->countRows(QStringView(text).mid(offset, size));
+            const QStringView paragraph = QStringView(text).mid(offset, size);
+            int rows;
+            if (size >= longParagraph_) {
+                rows = countLong(block, paragraph);
+            } else {
+                rows = breaker_->countRows(paragraph);
+                if (block.userData())
+                    block.setUserData(nullptr);
+            }
             offset += size + 1;
             if (block.lineCount() != rows) {
                 block.setLineCount(rows);
@@ -122,6 +171,101 @@ bool ScreenLayout::recount(QTextBlock block, const QTextBlock &last) const
         }
     }
     return changed;
+}
+
+int ScreenLayout::countLong(const QTextBlock &block, QStringView text) const
+{
+    std::vector<RowBreaker::Row> rows;
+    breaker_->breakRows(text, rows);
+    auto data = std::make_unique<LongRows>();
+    data->starts.reserve(rows.size());
+    int start = 0;
+    for (const RowBreaker::Row &row : rows) {
+        data->starts.push_back(start);
+        start += row.length;
+    }
+    data->length = int(text.size());
+    QTextBlock(block).setUserData(data.release());
+    skipAnalysis(block);
+    return int(rows.size());
+}
+
+// Re-breaks the rows of a long paragraph after an edit inside it, from the
+// row above the edit until a row starts where a row started before the edit
+// (past the changed text); the rows after it are the old ones, moved.
+// False when the kept starts do not describe the paragraph as it was.
+bool ScreenLayout::rebreakLong(const QTextBlock &block, int from, int removed, int added) const
+{
+    LongRows *data = longRowsOf(block);
+    const int length = block.length() - 1;
+    if (!data || length < longParagraph_ || data->length != length - added + removed)
+        return false;
+    const std::vector<int> &old = data->starts;
+    const int shift = added - removed;
+    const int changedEnd = from + added;
+    const auto above = std::upper_bound(old.begin(), old.end(), from) - old.begin() - 2;
+    const size_t kept = size_t(std::max<std::ptrdiff_t>(0, above));
+    std::vector<int> fresh;
+    size_t resume = old.size();
+    int start = old[kept];
+    int window = FirstWindow;
+    std::vector<RowBreaker::Row> rows;
+    for (bool done = false; !done;) {
+        const int begin = std::max(0, start - Context);
+        const int end = int(std::min<qint64>(length, qint64(start) + window));
+        const bool last = end == length;
+        const QString text = textAt(block.position() + begin, end - begin);
+        rows.clear();
+        breaker_->breakRowsFrom(text, start - begin, last ? end - begin : end - begin - Context,
+                                last, rows);
+        // The last row may end differently once more text is read.
+        if (!last && !rows.empty())
+            rows.pop_back();
+        if (rows.empty()) {
+            window *= 2;
+            continue;
+        }
+        for (const RowBreaker::Row &row : rows) {
+            if (start >= changedEnd + Context) {
+                const auto same = std::lower_bound(old.begin() + kept, old.end(), start - shift);
+                if (same != old.end() && *same == start - shift) {
+                    resume = size_t(same - old.begin());
+                    done = true;
+                    break;
+                }
+            }
+            fresh.push_back(start);
+            start += row.length;
+        }
+        done = done || last;
+    }
+    std::vector<int> starts;
+    starts.reserve(kept + fresh.size() + (old.size() - resume));
+    starts.insert(starts.end(), old.begin(), old.begin() + kept);
+    starts.insert(starts.end(), fresh.begin(), fresh.end());
+    for (size_t i = resume; i < old.size(); ++i)
+        starts.push_back(old[i] + shift);
+    data->starts = std::move(starts);
+    data->length = length;
+    return true;
+}
+
+// Text of the document, read without laying anything out.
+QString ScreenLayout::textAt(int position, int length) const
+{
+    // A cursor asks the layout for the paragraph it lands in, and that
+    // paragraph's own layout for the line; reading needs neither.
+    for (const int end : {position, position + length}) {
+        const QTextBlock block = document()->findBlock(end);
+        if (block.length() - 1 >= longParagraph_)
+            skipAnalysis(block);
+    }
+    QTextCursor reader(document());
+    reading_ = true;
+    reader.setPosition(position);
+    reader.setPosition(position + length, QTextCursor::KeepAnchor);
+    reading_ = false;
+    return reader.selectedText();
 }
 
 void ScreenLayout::recountAll()
@@ -173,7 +317,19 @@ void ScreenLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         }
     }
     const int rowsBefore = totalRows();
-    const bool moved = recount(first, last);
+    bool moved;
+    if (first == last && longRowsOf(first)) {
+        const int rowsThen = first.lineCount();
+        if (rebreakLong(first, from - first.position(), charsRemoved, charsAdded)) {
+            QTextBlock(first).setLineCount(int(longRowsOf(first)->starts.size()));
+            skipAnalysis(first);
+            moved = first.lineCount() != rowsThen;
+        } else {
+            moved = recount(first, last);
+        }
+    } else {
+        moved = recount(first, last);
+    }
     if (totalRows() != rowsBefore)
         emit documentSizeChanged(documentSize());
     const qreal top = blockTop(first);
@@ -183,12 +339,31 @@ void ScreenLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 
 // ---- laying out ------------------------------------------------------------
 
+void ScreenLayout::setLongParagraph(int characters)
+{
+    longParagraph_ = std::max(1, characters);
+    breaker_.reset();
+    documentChanged(0, 0, document()->characterCount());
+}
+
+bool ScreenLayout::isLong(const QTextBlock &block) const
+{
+    if (!breaker_ && !reading_)
+        const_cast<ScreenLayout *>(this)->recountAll();
+    const LongRows *data = longRowsOf(block);
+    return data && data->length == block.length() - 1 && data->length >= longParagraph_;
+}
+
 void ScreenLayout::layOut(const QTextBlock &block) const
 {
     if (reading_)
         return;
     if (!breaker_)
         const_cast<ScreenLayout *>(this)->recountAll();
+    // A long paragraph not counted yet (the document tells of edits only
+    // at the end of an edit block) is laid out as little as a counted one.
+    if (block.length() - 1 >= longParagraph_)
+        return;
     QTextLayout *layout = block.layout();
     if (layout->lineCount() == 0) {
         breaker_->breakRows(block.text(), rows_);
@@ -268,6 +443,158 @@ QRectF ScreenLayout::blockBoundingRect(const QTextBlock &block) const
             QSizeF(rowWidth(), block.lineCount() * rowHeight())};
 }
 
+// ---- rows of long paragraphs ----------------------------------------------
+
+std::vector<int> ScreenLayout::rowStarts(const QTextBlock &block) const
+{
+    if (isLong(block))
+        return longRowsOf(block)->starts;
+    if (block.length() - 1 >= longParagraph_)
+        return {0};
+    layOut(block);
+    std::vector<int> starts;
+    const QTextLayout *layout = block.layout();
+    for (int i = 0; i < layout->lineCount(); ++i)
+        starts.push_back(layout->lineAt(i).textStart());
+    return starts;
+}
+
+ScreenLayout::RowPlace ScreenLayout::rowPlace(const QTextBlock &block, int offset) const
+{
+    if (isLong(block)) {
+        const std::vector<int> &starts = longRowsOf(block)->starts;
+        const auto after = std::upper_bound(starts.begin(), starts.end(), offset);
+        const int row = int(std::max<std::ptrdiff_t>(0, after - starts.begin() - 1));
+        return {row, starts[size_t(row)]};
+    }
+    if (block.length() - 1 >= longParagraph_)
+        return {0, 0};
+    layOut(block);
+    const QTextLine line = block.layout()->lineForTextPosition(offset);
+    if (!line.isValid())
+        return {0, 0};
+    return {line.lineNumber(), line.textStart()};
+}
+
+// The text and breaks of rows first..end-1 of a long paragraph.
+std::vector<ScreenLayout::RowText> ScreenLayout::rowsOf(const QTextBlock &block, int first,
+                                                        int end) const
+{
+    const std::vector<int> &starts = longRowsOf(block)->starts;
+    const int length = block.length() - 1;
+    auto startOf = [&](int row) { return row < int(starts.size()) ? starts[size_t(row)] : length; };
+    const int from = startOf(first);
+    const int to = startOf(end);
+    const int begin = std::max(0, from - Context);
+    const int stop = std::min(length, to + Context);
+    const QString text = textAt(block.position() + begin, stop - begin);
+    std::vector<RowBreaker::Row> shapes;
+    breaker_->breakRowsFrom(text, from - begin, to - begin, stop == length, shapes);
+    std::vector<RowText> rows;
+    for (int row = first; row < end; ++row) {
+        const int start = startOf(row);
+        const int size = startOf(row + 1) - start;
+        RowBreaker::Row shape{size, INT_MAX, false};
+        const size_t i = size_t(row - first);
+        // Rows are found again the way they were counted; should they
+        // differ, the kept starts rule and the row is shown whole.
+        if (i < shapes.size() && shapes[i].length == size)
+            shape = shapes[i];
+        rows.push_back({row, start, text.mid(start - begin, size), shape});
+    }
+    return rows;
+}
+
+std::unique_ptr<QTextLayout> ScreenLayout::rowLayout(const QTextBlock &block,
+                                                     const RowText &row) const
+{
+    auto layout = std::make_unique<QTextLayout>(row.text, breaker_->font());
+    layout->setTextOption(rowOption(document()));
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (row.shape.spacesOnly)
+        line.setNumColumns(row.shape.glyphs, 0);
+    else
+        line.setNumColumns(row.shape.glyphs);
+    if (line.textLength() < row.text.size()) {
+        layout->endLayout();
+        layout->beginLayout();
+        line = layout->createLine();
+        line.setNumColumns(INT_MAX);
+    }
+    const qreal width = rowWidth();
+    const Qt::Alignment alignment = block.blockFormat().alignment();
+    qreal x = 0;
+    if (alignment & Qt::AlignRight)
+        x = width - line.horizontalAdvance();
+    else if (alignment & Qt::AlignHCenter)
+        x = (width - line.horizontalAdvance()) / 2;
+    line.setPosition(QPointF(std::max<qreal>(0, x), 0));
+    layout->endLayout();
+    layout->setPosition(
+        QPointF(document()->documentMargin(), blockTop(block) + row.row * rowHeight()));
+    return layout;
+}
+
+QRectF ScreenLayout::caretRect(int position) const
+{
+    const QTextBlock block = document()->findBlock(position);
+    if (!block.isValid())
+        return {};
+    const int offset = position - block.position();
+    if (!isLong(block) && block.length() - 1 >= longParagraph_)
+        return {QPointF(document()->documentMargin(), blockTop(block)),
+                QSizeF(cursorWidth(), rowHeight())};
+    if (!isLong(block)) {
+        layOut(block);
+        const QTextLayout *layout = block.layout();
+        const QTextLine line = layout->lineForTextPosition(offset);
+        if (!line.isValid())
+            return {layout->position(), QSizeF(cursorWidth(), rowHeight())};
+        return {layout->position().x() + line.cursorToX(offset), layout->position().y() + line.y(),
+                qreal(cursorWidth()), line.height()};
+    }
+    const RowPlace place = rowPlace(block, offset);
+    const auto layout = rowLayout(block, rowsOf(block, place.row, place.row + 1).front());
+    const QTextLine line = layout->lineAt(0);
+    return {layout->position().x() + line.cursorToX(offset - place.start), layout->position().y(),
+            qreal(cursorWidth()), rowHeight()};
+}
+
+int ScreenLayout::nextCharacter(int position) const
+{
+    const QTextBlock block = document()->findBlock(position);
+    const int offset = position - block.position();
+    if (!block.isValid() || offset >= block.length() - 1)
+        return std::min(position + 1, document()->characterCount() - 1);
+    const QString text = textAt(position, std::min(ClusterReach, block.length() - 1 - offset));
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+    const qsizetype next = clusters.toNextBoundary();
+    return position + int(next > 0 ? next : text.size());
+}
+
+int ScreenLayout::previousCharacter(int position) const
+{
+    const QTextBlock block = document()->findBlock(position);
+    const int offset = position - block.position();
+    if (!block.isValid() || offset <= 0)
+        return std::max(0, position - 1);
+    const int reach = std::min(ClusterReach, offset);
+    const QString text = textAt(position - reach, reach);
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+    clusters.toEnd();
+    const qsizetype previous = clusters.toPreviousBoundary();
+    return position - reach + int(previous >= 0 ? previous : 0);
+}
+
+int ScreenLayout::cursorWidth() const
+{
+    bool ok = false;
+    const int width = property("cursorWidth").toInt(&ok);
+    return ok ? width : 1;
+}
+
 // ---- painting and hit tests ------------------------------------------------
 
 namespace {
@@ -308,10 +635,7 @@ void ScreenLayout::draw(QPainter *painter, const PaintContext &context)
     QTextBlock block = doc->findBlockByLineNumber(std::min(firstRow, totalRows() - 1));
     if (!block.isValid())
         block = doc->begin();
-    bool ok = false;
-    int cursorWidth = property("cursorWidth").toInt(&ok);
-    if (!ok)
-        cursorWidth = 1;
+    const int caretWidth = cursorWidth();
 
     painter->save();
     for (; block.isValid(); block = block.next()) {
@@ -319,16 +643,59 @@ void ScreenLayout::draw(QPainter *painter, const PaintContext &context)
             break;
         if (!block.isVisible())
             continue;
+        if (isLong(block)) {
+            drawLong(painter, block, context, clip, caretWidth);
+            continue;
+        }
+        if (block.length() - 1 >= longParagraph_)
+            continue;
         layOut(block);
         QTextLayout *layout = block.layout();
         painter->setPen(context.palette.color(QPalette::Text));
         layout->draw(painter, QPointF(0, 0), selectionsIn(block, layout, context), clip);
         const int cursor = context.cursorPosition;
         if (cursor >= block.position() && cursor < block.position() + block.length())
-            layout->drawCursor(painter, QPointF(0, 0), cursor - block.position(), cursorWidth);
+            layout->drawCursor(painter, QPointF(0, 0), cursor - block.position(), caretWidth);
     }
     painter->restore();
     dropOldLayouts();
+}
+
+// The rows of a long paragraph that meet the clip, each laid out alone.
+void ScreenLayout::drawLong(QPainter *painter, const QTextBlock &block, const PaintContext &context,
+                            const QRectF &clip, int caretWidth) const
+{
+    const int rows = block.lineCount();
+    const qreal top = blockTop(block);
+    const int first = std::clamp(int(std::floor((clip.top() - top) / rowHeight())), 0, rows - 1);
+    const int end = std::clamp(int(std::ceil((clip.bottom() - top) / rowHeight())) + 1, first + 1,
+                               rows);
+    for (const RowText &row : rowsOf(block, first, end)) {
+        const auto layout = rowLayout(block, row);
+        const int start = block.position() + row.start;
+        const bool lastRow = row.row == rows - 1;
+        // Past a row's end only the last row's selection marks the break.
+        const int stop = start + int(row.text.size()) + (lastRow ? 1 : 0);
+        QList<QTextLayout::FormatRange> ranges;
+        for (const auto &selection : context.selections) {
+            const int from = std::max(selection.cursor.selectionStart(), start);
+            const int to = std::min(selection.cursor.selectionEnd(), stop);
+            if (to > from) {
+                ranges.append({from - start, to - from, selection.format});
+            } else if (!selection.cursor.hasSelection() &&
+                       selection.format.hasProperty(QTextFormat::FullWidthSelection) &&
+                       selection.cursor.position() >= start &&
+                       selection.cursor.position() < stop) {
+                ranges.append({0, stop - start, selection.format});
+            }
+        }
+        painter->setPen(context.palette.color(QPalette::Text));
+        layout->draw(painter, QPointF(0, 0), ranges, clip);
+        const int cursor = context.cursorPosition;
+        const int nextStart = start + int(row.text.size());
+        if (cursor >= start && (cursor < nextStart || (lastRow && cursor == nextStart)))
+            layout->drawCursor(painter, QPointF(0, 0), cursor - start, caretWidth);
+    }
 }
 
 int ScreenLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const
@@ -343,6 +710,8 @@ int ScreenLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) co
     const QTextBlock block = document()->findBlockByLineNumber(row);
     if (!block.isValid())
         return -1;
+    if (isLong(block))
+        return hitLong(block, row - block.firstLineNumber(), point.x(), accuracy);
     layOut(block);
     QTextLayout *layout = block.layout();
     const QTextLine line = layout->lineAt(row - block.firstLineNumber());
@@ -352,6 +721,25 @@ int ScreenLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) co
     if (accuracy == Qt::ExactHit && (x < line.x() || x > line.x() + line.naturalTextWidth()))
         return -1;
     return block.position() + line.xToCursor(x);
+}
+
+// As QTextLine::xToCursor on the row inside its whole paragraph: right of a
+// row that is not the paragraph's last, the cursor stays before the
+// character the row breaks after.
+int ScreenLayout::hitLong(const QTextBlock &block, int row, qreal x,
+                          Qt::HitTestAccuracy accuracy) const
+{
+    const RowText text = rowsOf(block, row, row + 1).front();
+    const auto layout = rowLayout(block, text);
+    const QTextLine line = layout->lineAt(0);
+    x -= layout->position().x();
+    if (accuracy == Qt::ExactHit && (x < line.x() || x > line.x() + line.naturalTextWidth()))
+        return -1;
+    int offset = line.xToCursor(x);
+    const bool lastRow = row == block.lineCount() - 1;
+    if (!lastRow && text.text.size() > 0 && x >= line.x() + line.naturalTextWidth())
+        offset = std::min(layout->previousCursorPosition(int(text.text.size())), offset);
+    return block.position() + text.start + offset;
 }
 
 // ---- keeping few layouts ---------------------------------------------------

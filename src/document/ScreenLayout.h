@@ -5,6 +5,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFont>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <memory>
 #include <unordered_map>
 
@@ -34,6 +35,28 @@ public:
     qreal rowHeight() const;
     int totalRows() const;
 
+    // Paragraphs of at least this many characters are never laid out whole:
+    // their row starts are kept beside them, an edit re-breaks only the rows
+    // it reaches, and painting, hit tests and the caret lay out single rows.
+    static constexpr int DefaultLongParagraph = 1 << 15;
+    void setLongParagraph(int characters);
+    bool isLong(const QTextBlock &block) const;
+
+    // Where each display row of a paragraph starts, as offsets in it.
+    std::vector<int> rowStarts(const QTextBlock &block) const;
+    struct RowPlace {
+        int row;   // in the paragraph, from 0
+        int start; // the row's first character, as an offset in the paragraph
+    };
+    RowPlace rowPlace(const QTextBlock &block, int offset) const;
+
+    // The caret's rectangle at a position, in document coordinates.
+    QRectF caretRect(int position) const;
+    // The cursor position after or before the character at a position, the
+    // next paragraph's start after a paragraph's end.
+    int nextCharacter(int position) const;
+    int previousCharacter(int position) const;
+
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
@@ -58,6 +81,22 @@ private:
     void forget(bool clearLayouts) const;
     void dropOldLayouts() const;
 
+    QString textAt(int position, int length) const;
+    int countLong(const QTextBlock &block, QStringView text) const;
+    bool rebreakLong(const QTextBlock &block, int from, int removed, int added) const;
+    struct RowText {
+        int row;   // in the paragraph
+        int start; // offset in the paragraph
+        QString text;
+        RowBreaker::Row shape;
+    };
+    std::vector<RowText> rowsOf(const QTextBlock &block, int first, int end) const;
+    std::unique_ptr<QTextLayout> rowLayout(const QTextBlock &block, const RowText &row) const;
+    void drawLong(QPainter *painter, const QTextBlock &block, const PaintContext &context,
+                  const QRectF &clip, int caretWidth) const;
+    int hitLong(const QTextBlock &block, int row, qreal x, Qt::HitTestAccuracy accuracy) const;
+    int cursorWidth() const;
+
     Key key_;
     int revision_ = -1;
     int length_ = -1;
@@ -72,6 +111,7 @@ private:
     mutable std::unordered_map<int, Remembered> laidOut_;
     mutable quint64 clock_ = 0;
     mutable bool reading_ = false;
+    int longParagraph_ = DefaultLongParagraph;
 };
 
 } // namespace velmorath
