@@ -6,10 +6,10 @@
 #include "document/TextPieces.h"
 
 #include <QKeyEvent>
-#include <QTextBlock>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTextBlock>
 #include <algorithm>
 #include <cmath>
 
@@ -50,8 +50,10 @@ void RichEdit::followLongParagraphs()
     for (QObject *child : children()) {
         if (!child->inherits("QWidgetTextControl"))
             continue;
-        // After QTextEdit's own handlers, which these correct.
-        connect(child, SIGNAL(visibilityRequest(QRectF)), this, SLOT(showCaretInLongParagraph()));
+        // Requests to show a rectangle pass through showInView, which
+        // corrects the caret's; repaints of the caret are added to Qt's.
+        disconnect(child, SIGNAL(visibilityRequest(QRectF)), this, SLOT(_q_ensureVisible(QRectF)));
+        connect(child, SIGNAL(visibilityRequest(QRectF)), this, SLOT(showInView(QRectF)));
         connect(child, SIGNAL(updateRequest(QRectF)), this, SLOT(repaintCaretInLongParagraph()));
     }
     auto repaintSelection = [this] {
@@ -86,18 +88,19 @@ int RichEdit::rowOf(int position) const
     return block.firstLineNumber() + layout_->rowPlace(block, position - block.position()).row;
 }
 
-void RichEdit::showCaretInLongParagraph()
+// Qt's control asks to show the caret at the top left of a long paragraph,
+// 10 pixels high, not knowing its row; that request becomes the caret's
+// real place before QTextEdit scrolls to it.
+void RichEdit::showInView(const QRectF &rect)
 {
+    QRectF wanted = rect;
     const int position = textCursor().position();
-    if (!inLongParagraph(position))
-        return;
-    const QRect caret = layout_->caretRect(position).toRect();
-    QScrollBar *bar = verticalScrollBar();
-    const int height = viewport()->height();
-    if (caret.y() < bar->value())
-        bar->setValue(caret.y());
-    else if (caret.y() + caret.height() > bar->value() + height)
-        bar->setValue(caret.y() + caret.height() - height);
+    const QTextBlock block = document()->findBlock(position);
+    if (layout_->isLong(block) && rect.height() == 10 &&
+        rect.top() == layout_->blockBoundingRect(block).top())
+        wanted = layout_->caretRect(position).adjusted(-5, 0, 5, 0);
+    QMetaObject::invokeMethod(this, "_q_ensureVisible", Qt::DirectConnection,
+                              Q_ARG(QRectF, wanted));
 }
 
 void RichEdit::repaintCaretInLongParagraph()
@@ -108,7 +111,8 @@ void RichEdit::repaintCaretInLongParagraph()
     QRect row = layout_->caretRect(position).toAlignedRect();
     row.setLeft(0);
     row.setRight(viewport()->width() + horizontalScrollBar()->value());
-    viewport()->update(row.translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value()));
+    viewport()->update(
+        row.translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value()));
 }
 
 void RichEdit::keyPressEvent(QKeyEvent *event)
@@ -243,19 +247,22 @@ int RichEdit::endOfRow(int position) const
     return end;
 }
 
-// One row up or down at the x the caret keeps across such moves.
+// One row up or down at the x the cursor keeps across such moves.
 bool RichEdit::moveRows(QTextCursor &cursor, int rows, QTextCursor::MoveMode mode)
 {
     const int position = cursor.position();
     const int target = rowOf(position) + rows;
     if (target < 0 || target >= layout_->totalRows())
         return false;
-    if (stickyPosition_ != position)
-        stickyX_ = layout_->caretRect(position).x();
-    const qreal y = document()->documentMargin() + (target + 0.5) * layout_->rowHeight();
-    const int to = layout_->hitTest(QPointF(stickyX_, y), Qt::FuzzyHit);
-    cursor.setPosition(to, mode);
-    stickyPosition_ = to;
+    // The x Qt's cursor keeps across vertical moves, in its paragraph's
+    // layout, whose left edge is the document margin.
+    const qreal margin = document()->documentMargin();
+    int x = cursor.verticalMovementX();
+    if (x < 0)
+        x = qRound(layout_->caretRect(position).x() - margin);
+    const qreal y = margin + (target + 0.5) * layout_->rowHeight();
+    cursor.setPosition(layout_->hitTest(QPointF(x + margin, y), Qt::FuzzyHit), mode);
+    cursor.setVerticalMovementX(x);
     return true;
 }
 

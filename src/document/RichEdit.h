@@ -32,7 +32,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private slots:
-    void showCaretInLongParagraph();
+    void showInView(const QRectF &rect);
     void repaintCaretInLongParagraph();
 
 private:
@@ -48,10 +48,6 @@ private:
 
     std::unique_ptr<DisplayLineIndex> lines_;
     ScreenLayout *layout_ = nullptr;
-    // Where the last move across rows of a long paragraph left the caret,
-    // and the x it keeps for the next one.
-    int stickyPosition_ = -1;
-    qreal stickyX_ = 0;
 };
 
 } // namespace velmorath

@@ -500,7 +500,8 @@ std::vector<ScreenLayout::RowText> ScreenLayout::rowsOf(const QTextBlock &block,
         // differ, the kept starts rule and the row is shown whole.
         if (i < shapes.size() && shapes[i].length == size)
             shape = shapes[i];
-        rows.push_back({row, start, text.mid(start - begin, size), shape});
+        const bool last = row + 1 >= int(starts.size());
+        rows.push_back({row, start, size, text.mid(start - begin, size + (last ? 0 : 1)), shape});
     }
     return rows;
 }
@@ -517,11 +518,11 @@ std::unique_ptr<QTextLayout> ScreenLayout::rowLayout(const QTextBlock &block,
         line.setNumColumns(row.shape.glyphs, 0);
     else
         line.setNumColumns(row.shape.glyphs);
-    if (line.textLength() < row.text.size()) {
+    if (line.textLength() != row.size) {
         layout->endLayout();
         layout->beginLayout();
         line = layout->createLine();
-        line.setNumColumns(INT_MAX);
+        line.setNumColumns(row.size);
     }
     const qreal width = rowWidth();
     const Qt::Alignment alignment = block.blockFormat().alignment();
@@ -531,6 +532,12 @@ std::unique_ptr<QTextLayout> ScreenLayout::rowLayout(const QTextBlock &block,
     else if (alignment & Qt::AlignHCenter)
         x = (width - line.horizontalAdvance()) / 2;
     line.setPosition(QPointF(std::max<qreal>(0, x), 0));
+    // The character after the row, far outside any clip.
+    QTextLine after = layout->createLine();
+    if (after.isValid()) {
+        after.setNumColumns(INT_MAX);
+        after.setPosition(QPointF(0, -Far));
+    }
     layout->endLayout();
     layout->setPosition(
         QPointF(document()->documentMargin(), blockTop(block) + row.row * rowHeight()));
@@ -668,14 +675,14 @@ void ScreenLayout::drawLong(QPainter *painter, const QTextBlock &block, const Pa
     const int rows = block.lineCount();
     const qreal top = blockTop(block);
     const int first = std::clamp(int(std::floor((clip.top() - top) / rowHeight())), 0, rows - 1);
-    const int end = std::clamp(int(std::ceil((clip.bottom() - top) / rowHeight())) + 1, first + 1,
-                               rows);
+    const int end =
+        std::clamp(int(std::ceil((clip.bottom() - top) / rowHeight())) + 1, first + 1, rows);
     for (const RowText &row : rowsOf(block, first, end)) {
         const auto layout = rowLayout(block, row);
         const int start = block.position() + row.start;
         const bool lastRow = row.row == rows - 1;
-        // Past a row's end only the last row's selection marks the break.
-        const int stop = start + int(row.text.size()) + (lastRow ? 1 : 0);
+        // The paragraph's end counts as a character, for the selection.
+        const int stop = start + row.size + 1;
         QList<QTextLayout::FormatRange> ranges;
         for (const auto &selection : context.selections) {
             const int from = std::max(selection.cursor.selectionStart(), start);
@@ -685,14 +692,14 @@ void ScreenLayout::drawLong(QPainter *painter, const QTextBlock &block, const Pa
             } else if (!selection.cursor.hasSelection() &&
                        selection.format.hasProperty(QTextFormat::FullWidthSelection) &&
                        selection.cursor.position() >= start &&
-                       selection.cursor.position() < stop) {
-                ranges.append({0, stop - start, selection.format});
+                       selection.cursor.position() < stop - (lastRow ? 0 : 1)) {
+                ranges.append({0, row.size + (lastRow ? 1 : 0), selection.format});
             }
         }
         painter->setPen(context.palette.color(QPalette::Text));
         layout->draw(painter, QPointF(0, 0), ranges, clip);
         const int cursor = context.cursorPosition;
-        const int nextStart = start + int(row.text.size());
+        const int nextStart = start + row.size;
         if (cursor >= start && (cursor < nextStart || (lastRow && cursor == nextStart)))
             layout->drawCursor(painter, QPointF(0, 0), cursor - start, caretWidth);
     }
@@ -723,9 +730,6 @@ int ScreenLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) co
     return block.position() + line.xToCursor(x);
 }
 
-// As QTextLine::xToCursor on the row inside its whole paragraph: right of a
-// row that is not the paragraph's last, the cursor stays before the
-// character the row breaks after.
 int ScreenLayout::hitLong(const QTextBlock &block, int row, qreal x,
                           Qt::HitTestAccuracy accuracy) const
 {
@@ -735,11 +739,7 @@ int ScreenLayout::hitLong(const QTextBlock &block, int row, qreal x,
     x -= layout->position().x();
     if (accuracy == Qt::ExactHit && (x < line.x() || x > line.x() + line.naturalTextWidth()))
         return -1;
-    int offset = line.xToCursor(x);
-    const bool lastRow = row == block.lineCount() - 1;
-    if (!lastRow && text.text.size() > 0 && x >= line.x() + line.naturalTextWidth())
-        offset = std::min(layout->previousCursorPosition(int(text.text.size())), offset);
-    return block.position() + text.start + offset;
+    return block.position() + text.start + line.xToCursor(x);
 }
 
 // ---- keeping few layouts ---------------------------------------------------

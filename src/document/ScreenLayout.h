@@ -87,6 +87,10 @@ private:
     struct RowText {
         int row;   // in the paragraph
         int start; // offset in the paragraph
+        int size;  // characters of the row
+        // The row and, but on the paragraph's last row, the character after
+        // it: Qt treats the last line of a layout differently (trailing
+        // spaces, the cursor past the end, selections).
         QString text;
         RowBreaker::Row shape;
     };

@@ -38,12 +38,17 @@ QString describe(const QTextBlock &block)
 // A document under the engine and its twin under Qt's standard layout.
 class Twins {
 public:
-    Twins(const QFont &font, qreal width)
+    // longParagraph: from how many characters a paragraph is long, kept as
+    // row starts and laid out a row at a time.
+    Twins(const QFont &font, qreal width, int longParagraph = ScreenLayout::DefaultLongParagraph)
     {
-        engine.setDocumentLayout(new ScreenLayout(&engine));
+        auto *layout = new ScreenLayout(&engine);
+        engine.setDocumentLayout(layout);
+        layout->setLongParagraph(longParagraph);
         setFont(font);
         setWidth(width);
     }
+    ScreenLayout *layout() { return static_cast<ScreenLayout *>(engine.documentLayout()); }
     void setFont(const QFont &font)
     {
         engine.setDefaultFont(RowBreaker::engineFont(font));
@@ -91,27 +96,26 @@ public:
         QTextBlock theirs = reference.begin();
         int line = 0;
         for (; mine.isValid() && theirs.isValid(); mine = mine.next(), theirs = theirs.next()) {
-            engine.documentLayout()->blockBoundingRect(mine);
             reference.documentLayout()->blockBoundingRect(theirs);
+            const std::vector<int> laidOut = layout()->rowStarts(mine);
+            const QList<int> myStarts(laidOut.begin(), laidOut.end());
             if (mine.firstLineNumber() != line || counted[mine.blockNumber()] != mine.lineCount() ||
-                mine.lineCount() != mine.layout()->lineCount() ||
-                rowStarts(mine) != rowStarts(theirs)) {
+                mine.lineCount() != myStarts.size() || myStarts != rowStarts(theirs)) {
                 *difference = QStringLiteral("%1: first row %2 (expected %3), counted %4, laid "
                                              "out %5, starts %6, Qt's %7")
                                   .arg(describe(theirs))
                                   .arg(mine.firstLineNumber())
                                   .arg(line)
                                   .arg(counted[mine.blockNumber()])
-                                  .arg(mine.layout()->lineCount())
-                                  .arg(toText(rowStarts(mine)), toText(rowStarts(theirs)));
+                                  .arg(myStarts.size())
+                                  .arg(toText(myStarts), toText(rowStarts(theirs)));
                 return false;
             }
             line += theirs.layout()->lineCount();
         }
-        const auto *layout = static_cast<ScreenLayout *>(engine.documentLayout());
-        if (layout->totalRows() != line) {
+        if (layout()->totalRows() != line) {
             *difference =
-                QStringLiteral("%1 rows in all, Qt has %2").arg(layout->totalRows()).arg(line);
+                QStringLiteral("%1 rows in all, Qt has %2").arg(layout()->totalRows()).arg(line);
             return false;
         }
         return true;
@@ -171,6 +175,8 @@ const QString Undefined = QString::fromUtf16(u"\u0081\u008d\u008f\u0090\u009d");
 
 class TestEngine : public QObject {
     Q_OBJECT
+    void checkRowsAgree(int longParagraph);
+    void checkEditsKeepAgreeing(int longParagraph);
 
 private slots:
     void rowsAgreeWithQt_data();
@@ -179,6 +185,15 @@ private slots:
     void facesAgreeWithQt();
     void editsKeepAgreeing_data();
     void editsKeepAgreeing();
+    // The same with every paragraph kept as row starts and laid out a row at
+    // a time, as long ones are.
+    void rowsAgreeInLongParagraphs_data() { rowsAgreeWithQt_data(); }
+    void rowsAgreeInLongParagraphs();
+    void editsKeepAgreeingInLongParagraphs_data() { editsKeepAgreeing_data(); }
+    void editsKeepAgreeingInLongParagraphs();
+    void longParagraphsPlaceLikeShortOnes_data();
+    void longParagraphsPlaceLikeShortOnes();
+    void editInLongParagraphRebreaksLittle();
     void layoutsFarFromUseAreDropped();
 };
 
@@ -241,12 +256,22 @@ void TestEngine::rowsAgreeWithQt_data()
 
 void TestEngine::rowsAgreeWithQt()
 {
+    checkRowsAgree(ScreenLayout::DefaultLongParagraph);
+}
+
+void TestEngine::rowsAgreeInLongParagraphs()
+{
+    checkRowsAgree(1);
+}
+
+void TestEngine::checkRowsAgree(int longParagraph)
+{
     QFETCH(QString, text);
     QFETCH(int, width);
     QFETCH(QString, alignments);
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(10);
-    Twins twins(font, width);
+    Twins twins(font, width, longParagraph);
     twins.setText(text);
     for (int i = 0; i < alignments.size(); ++i) {
         const QChar letter = alignments[i];
@@ -255,6 +280,11 @@ void TestEngine::rowsAgreeWithQt()
                                         : Qt::AlignLeft);
     }
     QString difference;
+    // Whole paragraphs fall back to Qt's own breaks where the breaker's
+    // differ (a run of tabs across a row end); rows of long paragraphs
+    // follow the breaker, painted and counted alike.
+    if (longParagraph == 1)
+        QEXPECT_FAIL("tabs wrapping", "tabs at row ends break one tab later than Qt", Abort);
     QVERIFY2(twins.sameRows(&difference), qPrintable(difference));
     QVERIFY2(twins.sameCaretPlaces(&difference), qPrintable(difference));
 }
@@ -305,11 +335,21 @@ void TestEngine::editsKeepAgreeing_data()
 // each of them.
 void TestEngine::editsKeepAgreeing()
 {
+    checkEditsKeepAgreeing(ScreenLayout::DefaultLongParagraph);
+}
+
+void TestEngine::editsKeepAgreeingInLongParagraphs()
+{
+    checkEditsKeepAgreeing(1);
+}
+
+void TestEngine::checkEditsKeepAgreeing(int longParagraph)
+{
     QFETCH(quint32, seed);
     QRandomGenerator random(seed);
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(10);
-    Twins twins(font, 260);
+    Twins twins(font, 260, longParagraph);
     QStringList paragraphs;
     for (int i = 0; i < 40; ++i)
         paragraphs << words(int(random.bounded(0, 40)), int(seed) * 100 + i);
@@ -356,6 +396,82 @@ void TestEngine::layoutsFarFromUseAreDropped()
         laidOut += block.layout()->lineCount() > 0 ? 1 : 0;
     QVERIFY2(laidOut <= 1024, qPrintable(QString::number(laidOut)));
     QVERIFY(document.lastBlock().previous().layout()->lineCount() > 0);
+}
+
+void TestEngine::longParagraphsPlaceLikeShortOnes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("alignments");
+    const QString prose = words(120, 4);
+    QTest::newRow("prose") << prose + QLatin1Char('\n') + prose << "LR";
+    QTest::newRow("centred, with tabs")
+        << words(80, 6).replace(QStringLiteral(" e"), QStringLiteral("\te")) << "C";
+    QTest::newRow("without spaces") << QString(900, QLatin1Char('m')) << "R";
+    QTest::newRow("spaces at row ends")
+        << (QStringLiteral("palavra") + QString(40, QLatin1Char(' '))).repeated(12) << "L";
+    QTest::newRow("NUL characters")
+        << QStringLiteral("antes ") + QString(300, QChar(0)) + QStringLiteral(" depois") << "L";
+}
+
+// The caret's rectangle at every position and the position under points all
+// over the text: the same whether a paragraph is laid out whole or a row at
+// a time.
+void TestEngine::longParagraphsPlaceLikeShortOnes()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, alignments);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(10);
+    Twins whole(font, 230);
+    Twins rows(font, 230, 1);
+    for (Twins *twins : {&whole, &rows}) {
+        twins->setText(text);
+        for (int i = 0; i < alignments.size(); ++i)
+            twins->align(i, alignments[i] == u'C'   ? Qt::AlignHCenter
+                            : alignments[i] == u'R' ? Qt::AlignRight
+                                                    : Qt::AlignLeft);
+    }
+    for (int at = 0; at < whole.engine.characterCount(); ++at)
+        QCOMPARE(rows.layout()->caretRect(at), whole.layout()->caretRect(at));
+    const QSizeF size = whole.layout()->documentSize();
+    QCOMPARE(rows.layout()->documentSize(), size);
+    for (qreal y = -5; y < size.height() + 5; y += whole.layout()->rowHeight() / 2) {
+        for (qreal x = -3; x < size.width() + 6; x += 4.5) {
+            for (const auto accuracy : {Qt::FuzzyHit, Qt::ExactHit}) {
+                const int expected = whole.layout()->hitTest(QPointF(x, y), accuracy);
+                QVERIFY2(rows.layout()->hitTest(QPointF(x, y), accuracy) == expected,
+                         qPrintable(QStringLiteral("at %1,%2: %3, laid out whole %4")
+                                        .arg(x)
+                                        .arg(y)
+                                        .arg(rows.layout()->hitTest(QPointF(x, y), accuracy))
+                                        .arg(expected)));
+            }
+        }
+    }
+}
+
+// Typing in a long paragraph re-breaks the rows near the edit, and the
+// paragraph's own layout is never built whole.
+void TestEngine::editInLongParagraphRebreaksLittle()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(10);
+    Twins twins(font, 300);
+    const QString line = words(20000, 8);
+    QVERIFY(line.size() > ScreenLayout::DefaultLongParagraph);
+    twins.setText(line + QStringLiteral("\ncurta"));
+    const QTextBlock block = twins.engine.begin();
+    QVERIFY(twins.layout()->isLong(block));
+    for (const int at : {0, int(line.size() / 2), int(line.size())}) {
+        twins.replace(at, at, QStringLiteral("xyz "));
+        twins.replace(at + 1, at + 2, QString());
+        QString difference;
+        QVERIFY2(twins.sameRows(&difference), qPrintable(difference));
+    }
+    QVERIFY(twins.layout()->isLong(twins.engine.begin()));
+    QCOMPARE(twins.engine.begin().layout()->lineCount(), 0);
+    QString difference;
+    QVERIFY2(twins.sameCaretPlaces(&difference), qPrintable(difference));
 }
 
 VELMORATH_TEST_MAIN(TestEngine)

@@ -89,33 +89,74 @@ private slots:
     void selectionShowsOnlyWithFocus();
 };
 
+// Two paragraphs long enough to be laid out a row at a time (one of words,
+// one without a space) between ordinary ones.
+QString withLongParagraphs()
+{
+    QString words;
+    for (int w = 0; words.size() < ScreenLayout::DefaultLongParagraph + 500; ++w)
+        words += QStringLiteral("termo%1 ").arg((w * 17) % 89);
+    return prose(8) + QLatin1Char('\n') + words + QLatin1Char('\n') +
+           QString(ScreenLayout::DefaultLongParagraph + 700, QLatin1Char('n')) + QLatin1Char('\n') +
+           prose(8);
+}
+
 void TestTextArea::keysMoveLikeQt_data()
 {
     QTest::addColumn<int>("start");
     QTest::addColumn<KeyList>("keys");
+    QTest::addColumn<bool>("longText");
     const KeyList down = {{Qt::Key_Down, 0}};
-    QTest::newRow("down through wrapped rows") << 0 << times(down, 40);
-    QTest::newRow("up through wrapped rows") << 3000 << times({{Qt::Key_Up, 0}}, 40);
+    QTest::newRow("down through wrapped rows") << 0 << times(down, 40) << false;
+    QTest::newRow("up through wrapped rows") << 3000 << times({{Qt::Key_Up, 0}}, 40) << false;
     QTest::newRow("home and end on each row")
         << 700
-        << times({{Qt::Key_End, 0}, {Qt::Key_Down, 0}, {Qt::Key_Home, 0}, {Qt::Key_Down, 0}}, 12);
+        << times({{Qt::Key_End, 0}, {Qt::Key_Down, 0}, {Qt::Key_Home, 0}, {Qt::Key_Down, 0}}, 12)
+        << false;
     QTest::newRow("right and left across row ends")
-        << 150 << times({{Qt::Key_Right, 0}}, 90) + times({{Qt::Key_Left, 0}}, 60);
+        << 150 << times({{Qt::Key_Right, 0}}, 90) + times({{Qt::Key_Left, 0}}, 60) << false;
     QTest::newRow("page down and up")
-        << 0 << times({{Qt::Key_PageDown, 0}}, 4) + times({{Qt::Key_PageUp, 0}}, 3);
-    QTest::newRow("selecting by rows") << 400 << times({{Qt::Key_Down, Qt::ShiftModifier}}, 8);
+        << 0 << times({{Qt::Key_PageDown, 0}}, 4) + times({{Qt::Key_PageUp, 0}}, 3) << false;
+    QTest::newRow("selecting by rows")
+        << 400 << times({{Qt::Key_Down, Qt::ShiftModifier}}, 8) << false;
     QTest::newRow("document ends") << 500
                                    << KeyList{{Qt::Key_End, Qt::ControlModifier},
                                               {Qt::Key_Up, 0},
                                               {Qt::Key_Home, Qt::ControlModifier},
-                                              {Qt::Key_Down, 0}};
+                                              {Qt::Key_Down, 0}}
+                                   << false;
+    // In and around the long paragraphs (they start near 1500 and 34800).
+    QTest::newRow("long: down through rows") << 1200 << times(down, 60) << true;
+    QTest::newRow("long: up into a long paragraph")
+        << 69500 << times({{Qt::Key_Up, 0}}, 30) << true;
+    QTest::newRow("long: home and end on each row")
+        << 2000
+        << times({{Qt::Key_End, 0}, {Qt::Key_Down, 0}, {Qt::Key_Home, 0}, {Qt::Key_Down, 0}}, 10)
+        << true;
+    QTest::newRow("long: end on rows without spaces")
+        << 36000 << times({{Qt::Key_End, 0}, {Qt::Key_Down, 0}}, 6) << true;
+    QTest::newRow("long: right and left across row ends")
+        << 1500 << times({{Qt::Key_Right, 0}}, 90) + times({{Qt::Key_Left, 0}}, 60) << true;
+    QTest::newRow("long: page down and up")
+        << 1000 << times({{Qt::Key_PageDown, 0}}, 5) + times({{Qt::Key_PageUp, 0}}, 3) << true;
+    QTest::newRow("long: selecting by rows and characters")
+        << 3000
+        << times({{Qt::Key_Down, Qt::ShiftModifier}}, 8) +
+               times({{Qt::Key_Right, Qt::ShiftModifier}}, 5) + KeyList{{Qt::Key_Left, 0}}
+        << true;
+    QTest::newRow("long: delete and backspace")
+        << 5000
+        << times({{Qt::Key_Delete, 0}}, 5) + times({{Qt::Key_Backspace, 0}}, 3) +
+               KeyList{{Qt::Key_Down, 0}, {Qt::Key_Delete, 0}}
+        << true;
 }
 
 void TestTextArea::keysMoveLikeQt()
 {
     QFETCH(int, start);
     QFETCH(KeyList, keys);
-    QVERIFY(makeTwin(prose(120)));
+    QFETCH(bool, longText);
+    QVERIFY(makeTwin(longText ? withLongParagraphs() : prose(120)));
     QCOMPARE(area()->viewport()->size(), twin->viewport()->size());
     for (QTextEdit *edit : {static_cast<QTextEdit *>(area()), twin.get()}) {
         QTextCursor cursor = edit->textCursor();
@@ -132,7 +173,17 @@ void TestTextArea::keysMoveLikeQt()
                                        .arg(area()->textCursor().position())
                                        .arg(twin->textCursor().position())));
         QCOMPARE(area()->textCursor().anchor(), twin->textCursor().anchor());
-        QCOMPARE(area()->cursorRect(), twin->cursorRect());
+        QCOMPARE(area()->document()->characterCount(), twin->document()->characterCount());
+        // Qt's own caret rectangle reads a paragraph's whole layout, which
+        // long ones do not have; the area keeps the caret in view by its own.
+        const QRect caret = area()
+                                ->screenLayout()
+                                ->caretRect(area()->textCursor().position())
+                                .toRect()
+                                .translated(-area()->horizontalScrollBar()->value(),
+                                            -area()->verticalScrollBar()->value());
+        QCOMPARE(caret, twin->cursorRect());
+        QCOMPARE(area()->verticalScrollBar()->value(), twin->verticalScrollBar()->value());
     }
 }
 
