@@ -31,6 +31,10 @@ int roundedQuotient(std::int64_t numerator, std::int64_t denominator)
 }
 
 constexpr std::int32_t Unmeasured = INT32_MIN;
+// Characters a row holds at most. Only characters that take no room (NUL
+// bytes, say) reach it; a megabyte of them would otherwise be one row that
+// every paint and every caret move lays out whole.
+constexpr int MaxRowChars = 4096;
 
 bool isSpace(char16_t c)
 {
@@ -184,6 +188,8 @@ int RowBreaker::tabGlyphs(std::int32_t tabWidth) const
 // font has, fits the row needs no break search.
 bool RowBreaker::fitsOneRow(QStringView text)
 {
+    if (text.size() > MaxRowChars)
+        return false;
     std::int64_t x = 0;
     const std::int64_t limit = width_ - widestOverhang_;
     for (int i = 0; i < text.size(); ++i) {
@@ -372,6 +378,12 @@ RowBreaker::LineEnd RowBreaker::layoutRow(QStringView text, const std::vector<st
                 }
                 if (anywhere && startsCluster(text, pos))
                     break;
+                if (lineLength + spaceLength + wordLength >= MaxRowChars &&
+                    startsCluster(text, pos)) {
+                    lineLength += spaceLength + wordLength;
+                    lineGlyphs += spaceGlyphs + wordGlyphs;
+                    return LineEnd{pos, lineGlyphs, false, false};
+                }
                 // Past the edge already: the run cannot be taken whole, and
                 // a first run that overflows is broken anywhere instead.
                 if (!anywhere && lineWidth + spaceWidth + wordWidth > width_) {

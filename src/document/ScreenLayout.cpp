@@ -1,6 +1,7 @@
 #include "document/ScreenLayout.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -37,11 +38,20 @@ constexpr int FirstWindow = 4096;
 // Characters looked at for a cluster of characters that move as one.
 constexpr int ClusterReach = 64;
 
-// A long paragraph's row starts, kept with it by the document.
-class LongRows : public QTextBlockUserData {
+// A long paragraph's row starts, kept with it by the document. When the
+// document deletes the paragraph (joining it to another), its rows go to
+// the layout, which may still use them.
+class LongRows : public QTextBlockUserData, public ScreenLayout::KeptRows {
 public:
-    std::vector<int> starts;
-    int length = 0; // of the paragraph they were found for
+    explicit LongRows(ScreenLayout *owner) : owner_(owner) {}
+    ~LongRows() override
+    {
+        if (owner_)
+            owner_->keepOrphan(std::move(*this));
+    }
+
+private:
+    QPointer<ScreenLayout> owner_;
 };
 
 LongRows *longRowsOf(const QTextBlock &block)
@@ -177,7 +187,7 @@ int ScreenLayout::countLong(const QTextBlock &block, QStringView text) const
 {
     std::vector<RowBreaker::Row> rows;
     breaker_->breakRows(text, rows);
-    auto data = std::make_unique<LongRows>();
+    auto data = std::make_unique<LongRows>(const_cast<ScreenLayout *>(this));
     data->starts.reserve(rows.size());
     int start = 0;
     for (const RowBreaker::Row &row : rows) {
@@ -190,24 +200,25 @@ int ScreenLayout::countLong(const QTextBlock &block, QStringView text) const
     return int(rows.size());
 }
 
-// Re-breaks the rows of a long paragraph after an edit inside it, from the
-// row above the edit until a row starts where a row started before the edit
-// (past the changed text); the rows after it are the old ones, moved.
-// False when the kept starts do not describe the paragraph as it was.
-bool ScreenLayout::rebreakLong(const QTextBlock &block, int from, int removed, int added) const
+// Re-breaks the rows of a long paragraph after an edit, from the row above
+// the edit until a row starts where a row started before it (past the
+// changed text); the rows after it are the old ones, moved. `old` describes
+// the paragraph's text before the edit, which replaced `removed` characters
+// at `from` by `added` ones. False when it cannot describe it.
+bool ScreenLayout::rebreakLong(const QTextBlock &block, const KeptRows &old, int from, int removed,
+                               int added) const
 {
-    LongRows *data = longRowsOf(block);
     const int length = block.length() - 1;
-    if (!data || length < longParagraph_ || data->length != length - added + removed)
+    if (length < longParagraph_ || old.starts.empty() || old.length != length - added + removed)
         return false;
-    const std::vector<int> &old = data->starts;
+    const std::vector<int> &starts = old.starts;
     const int shift = added - removed;
     const int changedEnd = from + added;
-    const auto above = std::upper_bound(old.begin(), old.end(), from) - old.begin() - 2;
+    const auto above = std::upper_bound(starts.begin(), starts.end(), from) - starts.begin() - 2;
     const size_t kept = size_t(std::max<std::ptrdiff_t>(0, above));
     std::vector<int> fresh;
-    size_t resume = old.size();
-    int start = old[kept];
+    size_t resume = starts.size();
+    int start = starts[kept];
     int window = FirstWindow;
     std::vector<RowBreaker::Row> rows;
     for (bool done = false; !done;) {
@@ -227,9 +238,10 @@ bool ScreenLayout::rebreakLong(const QTextBlock &block, int from, int removed, i
         }
         for (const RowBreaker::Row &row : rows) {
             if (start >= changedEnd + Context) {
-                const auto same = std::lower_bound(old.begin() + kept, old.end(), start - shift);
-                if (same != old.end() && *same == start - shift) {
-                    resume = size_t(same - old.begin());
+                const auto same =
+                    std::lower_bound(starts.begin() + kept, starts.end(), start - shift);
+                if (same != starts.end() && *same == start - shift) {
+                    resume = size_t(same - starts.begin());
                     done = true;
                     break;
                 }
@@ -239,14 +251,88 @@ bool ScreenLayout::rebreakLong(const QTextBlock &block, int from, int removed, i
         }
         done = done || last;
     }
-    std::vector<int> starts;
-    starts.reserve(kept + fresh.size() + (old.size() - resume));
-    starts.insert(starts.end(), old.begin(), old.begin() + kept);
-    starts.insert(starts.end(), fresh.begin(), fresh.end());
-    for (size_t i = resume; i < old.size(); ++i)
-        starts.push_back(old[i] + shift);
-    data->starts = std::move(starts);
+    auto data = std::make_unique<LongRows>(const_cast<ScreenLayout *>(this));
+    data->starts.reserve(kept + fresh.size() + (starts.size() - resume));
+    data->starts.insert(data->starts.end(), starts.begin(), starts.begin() + kept);
+    data->starts.insert(data->starts.end(), fresh.begin(), fresh.end());
+    for (size_t i = resume; i < starts.size(); ++i)
+        data->starts.push_back(starts[i] + shift);
     data->length = length;
+    QTextBlock(block).setLineCount(int(data->starts.size()));
+    // The old rows may be the block's own: replaced last.
+    QTextBlock(block).setUserData(data.release());
+    skipAnalysis(block);
+    return true;
+}
+
+// Row starts of a part of a paragraph that was a paragraph of its own before
+// an edit joined them: its kept rows, or found again when it was short.
+bool ScreenLayout::partRows(const QTextBlock &block, int offset, int length, KeptRows &rows) const
+{
+    if (rows.length == length && !rows.starts.empty())
+        return true;
+    if (length >= longParagraph_)
+        return false;
+    std::vector<RowBreaker::Row> shapes;
+    breaker_->breakRows(textAt(block.position() + offset, length), shapes);
+    rows.starts.clear();
+    int start = 0;
+    for (const RowBreaker::Row &row : shapes) {
+        rows.starts.push_back(start);
+        start += row.length;
+    }
+    rows.length = length;
+    return true;
+}
+
+// Edits that touch long paragraphs: inside one, splitting one (a paragraph
+// break typed into it) and joining two (the break between them deleted).
+// False leaves the edit to a plain recount.
+bool ScreenLayout::recountLong(const QTextBlock &first, const QTextBlock &last, int from,
+                               int removed, int added, bool *moved) const
+{
+    const int offset = from - first.position();
+    const int rowsBefore = totalRows();
+    LongRows *own = longRowsOf(first);
+    if (first == last) {
+        const int length = first.length() - 1;
+        if (own && own->length == length - added + removed) {
+            if (!rebreakLong(first, *own, offset, removed, added))
+                return false;
+            *moved = totalRows() != rowsBefore;
+            return true;
+        }
+        // Two paragraphs joined: one's rows stayed with the paragraph, the
+        // other's went to the orphan.
+        if (removed != 1 || added != 0 || length < longParagraph_)
+            return false;
+        const KeptRows kept = own ? KeptRows{own->starts, own->length} : KeptRows{};
+        KeptRows head = kept.length == offset ? kept : orphan_;
+        KeptRows tail = kept.length == offset ? orphan_ : kept;
+        if (!partRows(first, 0, offset, head) || !partRows(first, offset, length - offset, tail))
+            return false;
+        KeptRows joined = std::move(head);
+        for (const int start : tail.starts)
+            joined.starts.push_back(offset + start);
+        joined.length = length;
+        *moved = true;
+        return rebreakLong(first, joined, offset, 0, 0);
+    }
+    // A paragraph split: the first part keeps the old rows.
+    const int span = last.position() + last.length() - 1 - first.position();
+    if (!own || own->length != span - added + removed)
+        return false;
+    const KeptRows old{own->starts, own->length};
+    const int firstLength = first.length() - 1;
+    const int lastLength = last.length() - 1;
+    const int tailAdded = lastLength - (old.length - offset - removed);
+    if (!rebreakLong(first, old, offset, old.length - offset, firstLength - offset))
+        recount(first, first);
+    if (first.next() != last)
+        recount(first.next(), last.previous());
+    if (!rebreakLong(last, old, 0, offset + removed, tailAdded))
+        recount(last, last);
+    *moved = true;
     return true;
 }
 
@@ -317,19 +403,10 @@ void ScreenLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         }
     }
     const int rowsBefore = totalRows();
-    bool moved;
-    if (first == last && longRowsOf(first)) {
-        const int rowsThen = first.lineCount();
-        if (rebreakLong(first, from - first.position(), charsRemoved, charsAdded)) {
-            QTextBlock(first).setLineCount(int(longRowsOf(first)->starts.size()));
-            skipAnalysis(first);
-            moved = first.lineCount() != rowsThen;
-        } else {
-            moved = recount(first, last);
-        }
-    } else {
+    bool moved = false;
+    if (!recountLong(first, last, from, charsRemoved, charsAdded, &moved))
         moved = recount(first, last);
-    }
+    orphan_ = {};
     if (totalRows() != rowsBefore)
         emit documentSizeChanged(documentSize());
     const qreal top = blockTop(first);

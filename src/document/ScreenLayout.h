@@ -81,9 +81,24 @@ private:
     void forget(bool clearLayouts) const;
     void dropOldLayouts() const;
 
+public:
+    // A long paragraph's row starts (offsets in it) and its length.
+    struct KeptRows {
+        std::vector<int> starts;
+        int length = -1;
+    };
+    // The rows of a long paragraph that the document deletes (two joined
+    // into one), kept until the layout hears of the edit.
+    void keepOrphan(KeptRows &&rows) { orphan_ = std::move(rows); }
+
+private:
     QString textAt(int position, int length) const;
     int countLong(const QTextBlock &block, QStringView text) const;
-    bool rebreakLong(const QTextBlock &block, int from, int removed, int added) const;
+    bool rebreakLong(const QTextBlock &block, const KeptRows &old, int from, int removed,
+                     int added) const;
+    bool recountLong(const QTextBlock &first, const QTextBlock &last, int from, int removed,
+                     int added, bool *moved) const;
+    bool partRows(const QTextBlock &block, int offset, int length, KeptRows &rows) const;
     struct RowText {
         int row;   // in the paragraph
         int start; // offset in the paragraph
@@ -116,6 +131,7 @@ private:
     mutable quint64 clock_ = 0;
     mutable bool reading_ = false;
     int longParagraph_ = DefaultLongParagraph;
+    KeptRows orphan_;
 };
 
 } // namespace velmorath

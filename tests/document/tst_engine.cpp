@@ -194,6 +194,10 @@ private slots:
     void longParagraphsPlaceLikeShortOnes_data();
     void longParagraphsPlaceLikeShortOnes();
     void editInLongParagraphRebreaksLittle();
+    void splitsAndJoinsOfLongParagraphs_data();
+    void splitsAndJoinsOfLongParagraphs();
+    void rowsOfCharactersWithoutWidthAreCut_data();
+    void rowsOfCharactersWithoutWidthAreCut();
     void layoutsFarFromUseAreDropped();
 };
 
@@ -472,6 +476,85 @@ void TestEngine::editInLongParagraphRebreaksLittle()
     QCOMPARE(twins.engine.begin().layout()->lineCount(), 0);
     QString difference;
     QVERIFY2(twins.sameCaretPlaces(&difference), qPrintable(difference));
+}
+
+void TestEngine::splitsAndJoinsOfLongParagraphs_data()
+{
+    QTest::addColumn<QList<QStringList>>("steps"); // position (from the end when < 0), removed, text
+    auto step = [](int at, int removed, const QString &text) {
+        return QStringList{QString::number(at), QString::number(removed), text};
+    };
+    const QString br = QStringLiteral("\n");
+    QTest::newRow("split in the middle, joined again")
+        << QList<QStringList>{step(70000, 0, br), step(70000, 1, QString())};
+    QTest::newRow("split near the start and the end")
+        << QList<QStringList>{step(300, 0, br), step(-400, 0, br), step(300, 1, QString()),
+                              step(-401, 1, QString())};
+    QTest::newRow("split by pasted paragraphs")
+        << QList<QStringList>{step(50000, 5, QStringLiteral("um\ndois ") + words(40, 3) +
+                                                 QStringLiteral("\ntrês"))};
+    QTest::newRow("a short paragraph joined to a long one")
+        << QList<QStringList>{step(-1, 0, QStringLiteral("\ncurto")),
+                              step(-6, 1, QString())};
+    QTest::newRow("a long paragraph joined to a short one")
+        << QList<QStringList>{step(0, 0, QStringLiteral("curto\n")), step(5, 1, QString())};
+    QTest::newRow("two long ones joined")
+        << QList<QStringList>{step(-1, 0, QStringLiteral("\n") + words(9000, 12)),
+                              step(60000, 0, br), step(60000, 1, QString())};
+}
+
+// Typing a paragraph break into a long paragraph and deleting it again
+// re-break only rows near the break; the rows still agree with Qt's.
+void TestEngine::splitsAndJoinsOfLongParagraphs()
+{
+    QFETCH(QList<QStringList>, steps);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(10);
+    Twins twins(font, 310);
+    twins.setText(words(20000, 11));
+    for (const QStringList &step : steps) {
+        const int end = twins.engine.characterCount() - 1;
+        int at = step[0].toInt();
+        if (at < 0)
+            at = end + 1 + at;
+        twins.replace(at, at + step[1].toInt(), step[2]);
+        QString difference;
+        QVERIFY2(twins.sameRows(&difference),
+                 qPrintable(QStringLiteral("after %1: ").arg(step.join(QLatin1Char('/'))) +
+                            difference));
+    }
+    QString difference;
+    QVERIFY2(twins.sameCaretPlaces(&difference), qPrintable(difference));
+}
+
+void TestEngine::rowsOfCharactersWithoutWidthAreCut_data()
+{
+    QTest::addColumn<int>("longParagraph");
+    QTest::newRow("laid out whole") << int(ScreenLayout::DefaultLongParagraph);
+    QTest::newRow("laid out a row at a time") << 1;
+}
+
+// NUL bytes take no room: without a cap a megabyte of them is one row, laid
+// out whole on every paint.
+void TestEngine::rowsOfCharactersWithoutWidthAreCut()
+{
+    QFETCH(int, longParagraph);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(10);
+    Twins twins(font, 300, longParagraph);
+    twins.setText(QStringLiteral("a") + QString(10000, QChar(0)) + QStringLiteral("b\nfim"));
+    const QTextBlock block = twins.engine.begin();
+    QCOMPARE(twins.layout()->rowStarts(block), (std::vector<int>{0, 4096, 8192}));
+    QCOMPARE(block.lineCount(), 3);
+    QCOMPARE(block.next().firstLineNumber(), 3);
+    const DisplayLineIndex index(&twins.engine);
+    QCOMPARE(index.positionOf(4096 + 5).line, 1);
+    QCOMPARE(index.positionOf(4096 + 5).column, 5);
+    const qreal row = twins.layout()->rowHeight();
+    QCOMPARE(twins.layout()->caretRect(8192 + 1).top(), twins.engine.documentMargin() + 2 * row);
+    QCOMPARE(twins.layout()->hitTest(QPointF(0, twins.engine.documentMargin() + 1.5 * row),
+                                     Qt::FuzzyHit),
+             4096);
 }
 
 VELMORATH_TEST_MAIN(TestEngine)
