@@ -307,8 +307,16 @@ bool ScreenLayout::recountLong(const QTextBlock &first, const QTextBlock &last, 
         if (removed != 1 || added != 0 || length < longParagraph_)
             return false;
         const KeptRows kept = own ? KeptRows{own->starts, own->length} : KeptRows{};
-        KeptRows head = kept.length == offset ? kept : orphan_;
-        KeptRows tail = kept.length == offset ? orphan_ : kept;
+        KeptRows head, tail;
+        for (const KeptRows *rows : {&kept, &orphan_}) {
+            if (rows->length == offset && head.length < 0)
+                head = *rows;
+            else if (rows->length == length - offset)
+                tail = *rows;
+        }
+        // Two halves of one length: which rows are whose is not known.
+        if (offset == length - offset)
+            return false;
         if (!partRows(first, 0, offset, head) || !partRows(first, offset, length - offset, tail))
             return false;
         KeptRows joined = std::move(head);

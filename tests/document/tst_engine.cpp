@@ -480,24 +480,24 @@ void TestEngine::editInLongParagraphRebreaksLittle()
 
 void TestEngine::splitsAndJoinsOfLongParagraphs_data()
 {
-    QTest::addColumn<QList<QStringList>>("steps"); // position (from the end when < 0), removed, text
+    QTest::addColumn<QList<QStringList>>(
+        "steps"); // position (from the end when < 0), removed, text
     auto step = [](int at, int removed, const QString &text) {
         return QStringList{QString::number(at), QString::number(removed), text};
     };
     const QString br = QStringLiteral("\n");
     QTest::newRow("split in the middle, joined again")
         << QList<QStringList>{step(70000, 0, br), step(70000, 1, QString())};
-    QTest::newRow("split near the start and the end")
-        << QList<QStringList>{step(300, 0, br), step(-400, 0, br), step(300, 1, QString()),
-                              step(-401, 1, QString())};
-    QTest::newRow("split by pasted paragraphs")
-        << QList<QStringList>{step(50000, 5, QStringLiteral("um\ndois ") + words(40, 3) +
-                                                 QStringLiteral("\ntrês"))};
+    QTest::newRow("split near the start and the end") << QList<QStringList>{
+        step(300, 0, br), step(-400, 0, br), step(300, 1, QString()), step(-401, 1, QString())};
+    QTest::newRow("split by pasted paragraphs") << QList<QStringList>{
+        step(50000, 5, QStringLiteral("um\ndois ") + words(40, 3) + QStringLiteral("\ntrês"))};
     QTest::newRow("a short paragraph joined to a long one")
-        << QList<QStringList>{step(-1, 0, QStringLiteral("\ncurto")),
-                              step(-6, 1, QString())};
+        << QList<QStringList>{step(-1, 0, QStringLiteral("\ncurto")), step(-6, 1, QString())};
     QTest::newRow("a long paragraph joined to a short one")
         << QList<QStringList>{step(0, 0, QStringLiteral("curto\n")), step(5, 1, QString())};
+    QTest::newRow("joined at the very start")
+        << QList<QStringList>{step(0, 0, QStringLiteral("\n")), step(0, 1, QString())};
     QTest::newRow("two long ones joined")
         << QList<QStringList>{step(-1, 0, QStringLiteral("\n") + words(9000, 12)),
                               step(60000, 0, br), step(60000, 1, QString())};
@@ -519,9 +519,9 @@ void TestEngine::splitsAndJoinsOfLongParagraphs()
             at = end + 1 + at;
         twins.replace(at, at + step[1].toInt(), step[2]);
         QString difference;
-        QVERIFY2(twins.sameRows(&difference),
-                 qPrintable(QStringLiteral("after %1: ").arg(step.join(QLatin1Char('/'))) +
-                            difference));
+        QVERIFY2(
+            twins.sameRows(&difference),
+            qPrintable(QStringLiteral("after %1: ").arg(step.join(QLatin1Char('/'))) + difference));
     }
     QString difference;
     QVERIFY2(twins.sameCaretPlaces(&difference), qPrintable(difference));
