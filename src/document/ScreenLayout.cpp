@@ -617,11 +617,12 @@ std::unique_ptr<QTextLayout> ScreenLayout::rowLayout(const QTextBlock &block,
     else if (alignment & Qt::AlignHCenter)
         x = (width - line.horizontalAdvance()) / 2;
     line.setPosition(QPointF(std::max<qreal>(0, x), 0));
-    // The character after the row, far outside any clip.
+    // The character after the row, below any clip. QTextLayout keeps line
+    // places in 26.6 fixed point, which holds up to about 3.3e7.
     QTextLine after = layout->createLine();
     if (after.isValid()) {
         after.setNumColumns(INT_MAX);
-        after.setPosition(QPointF(0, -Far));
+        after.setPosition(QPointF(0, 3.0e7));
     }
     layout->endLayout();
     layout->setPosition(

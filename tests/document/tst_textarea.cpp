@@ -82,11 +82,14 @@ private slots:
 
     void keysMoveLikeQt_data();
     void keysMoveLikeQt();
+    void clicksAndDragsLikeQt_data();
     void clicksAndDragsLikeQt();
     void scrollBarReachesBothEnds();
     void undoRedoOfTypingAndPaste();
     void alignmentIsPainted();
     void selectionShowsOnlyWithFocus();
+    void longParagraphsPaintLikeOrdinaryOnes_data();
+    void longParagraphsPaintLikeOrdinaryOnes();
 };
 
 // Two paragraphs long enough to be laid out a row at a time (one of words,
@@ -187,9 +190,24 @@ void TestTextArea::keysMoveLikeQt()
     }
 }
 
+void TestTextArea::clicksAndDragsLikeQt_data()
+{
+    QTest::addColumn<bool>("longText");
+    QTest::addColumn<int>("scrolled"); // pixels
+    QTest::newRow("ordinary paragraphs") << false << 0;
+    QTest::newRow("into a long paragraph") << true << 250;
+    QTest::newRow("inside a long paragraph of words") << true << 3000;
+    QTest::newRow("inside a long paragraph without spaces") << true << 9000;
+}
+
 void TestTextArea::clicksAndDragsLikeQt()
 {
-    QVERIFY(makeTwin(prose(40)));
+    QFETCH(bool, longText);
+    QFETCH(int, scrolled);
+    QVERIFY(makeTwin(longText ? withLongParagraphs() : prose(40)));
+    for (QTextEdit *edit : {static_cast<QTextEdit *>(area()), twin.get()})
+        edit->verticalScrollBar()->setValue(scrolled);
+    QCOMPARE(area()->verticalScrollBar()->value(), twin->verticalScrollBar()->value());
     const QSize size = area()->viewport()->size();
     for (int y = 3; y < size.height(); y += 7) {
         for (int x = 2; x < size.width(); x += 37) {
@@ -208,7 +226,10 @@ void TestTextArea::clicksAndDragsLikeQt()
     for (const auto &[from, to] : drags) {
         for (QTextEdit *edit : {static_cast<QTextEdit *>(area()), twin.get()}) {
             // A press on selected text would start dragging it instead.
-            edit->setTextCursor(QTextCursor(edit->document()));
+            // (Away from the top edge, where a row boundary may fall.)
+            QTextCursor away(edit->document());
+            away.setPosition(edit->cursorForPosition(QPoint(0, 7)).position());
+            edit->setTextCursor(away);
             QWidget *viewport = edit->viewport();
             QTest::mousePress(viewport, Qt::LeftButton, {}, from);
             QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton,
@@ -357,6 +378,61 @@ void TestTextArea::selectionShowsOnlyWithFocus()
     fx.form->FontBox->setFocus();
     QTRY_VERIFY(!area()->hasFocus());
     QCOMPARE(greenPixels(), 0);
+}
+
+void TestTextArea::longParagraphsPaintLikeOrdinaryOnes_data()
+{
+    QTest::addColumn<int>("selectionStart");
+    QTest::addColumn<int>("selectionEnd");
+    QTest::addColumn<int>("caret");
+    QTest::newRow("caret only") << 0 << 0 << 700;
+    QTest::newRow("selection across rows") << 300 << 1500 << 1500;
+    QTest::newRow("selection across paragraphs") << 1000 << 2600 << 1000;
+    QTest::newRow("selection to a paragraph's end") << 1200 << 1347 << 1347;
+}
+
+// The same text painted with every paragraph laid out whole and with every
+// paragraph laid out a row at a time: the same pixels, alignment,
+// selection and caret included (the selection's edges to a pixel).
+void TestTextArea::longParagraphsPaintLikeOrdinaryOnes()
+{
+    QFETCH(int, selectionStart);
+    QFETCH(int, selectionEnd);
+    QFETCH(int, caret);
+    area()->setPlainText(prose(30));
+    for (int i = 0; i < 30; i += 3) {
+        QTextCursor paragraph(area()->document()->findBlockByNumber(i));
+        QTextBlockFormat format;
+        format.setAlignment(i % 2 ? Qt::AlignRight : Qt::AlignHCenter);
+        paragraph.mergeBlockFormat(format);
+    }
+    QTextCursor cursor = area()->textCursor();
+    cursor.setPosition(selectionStart == selectionEnd ? caret : selectionStart);
+    if (selectionStart != selectionEnd)
+        cursor.setPosition(caret == selectionStart ? selectionEnd : caret, QTextCursor::KeepAnchor);
+    area()->setTextCursor(cursor);
+    area()->verticalScrollBar()->setValue(0);
+    area()->setFocus();
+    QTest::qWait(20);
+    // The caret blinks: painted with the caret shown both times.
+    auto grab = [this] {
+        area()->viewport()->repaint();
+        return area()->viewport()->grab().toImage();
+    };
+    const QImage whole = grab();
+    area()->screenLayout()->setLongParagraph(1);
+    const QImage rows = grab();
+    area()->screenLayout()->setLongParagraph(ScreenLayout::DefaultLongParagraph);
+    QCOMPARE(rows.size(), whole.size());
+    // A selection's edge may round to the next pixel: at most its two ends
+    // differ on a line of pixels.
+    for (int y = 0; y < whole.height(); ++y) {
+        int differing = 0;
+        for (int x = 0; x < whole.width(); ++x)
+            differing += whole.pixel(x, y) != rows.pixel(x, y) ? 1 : 0;
+        QVERIFY2(differing <= 2,
+                 qPrintable(QStringLiteral("%1 pixels differ on line %2").arg(differing).arg(y)));
+    }
 }
 
 VELMORATH_TEST_MAIN(TestTextArea)
