@@ -101,24 +101,38 @@ OpenedForReading openForReading(const QString &fileName)
     return opened;
 }
 
+namespace {
+
+// Hands the opened file's bytes to `take` a piece at a time, up to the size
+// the file had when opened (less if it shrank meanwhile).
+template <typename Take>
+void readEachPiece(const QString &fileName, const OpenedForReading &opened, Take take)
+{
+    for (qint64 done = 0; done < opened.size;) {
+        QByteArray piece(qMin<qint64>(ChunkSize, opened.size - done), Qt::Uninitialized);
+        const qint64 got = opened.file->read(piece.data(), piece.size());
+        if (got < 0)
+            cannotOpen(fileName);
+        if (got == 0)
+            break; // shortened meanwhile
+        piece.truncate(got);
+        done += got;
+        take(std::move(piece), done);
+    }
+}
+
+} // namespace
+
 QList<QByteArray> readPieces(const QString &fileName, const ReadProgress &progress)
 {
     const OpenedForReading opened = openForReading(fileName);
     try {
         QList<QByteArray> pieces;
-        for (qint64 done = 0; done < opened.size;) {
-            QByteArray piece(qMin<qint64>(ChunkSize, opened.size - done), Qt::Uninitialized);
-            const qint64 got = opened.file->read(piece.data(), piece.size());
-            if (got < 0)
-                cannotOpen(fileName);
-            if (got == 0)
-                break; // shortened meanwhile
-            piece.truncate(got);
+        readEachPiece(fileName, opened, [&](QByteArray &&piece, qint64 done) {
             pieces.append(std::move(piece));
-            done += got;
             if (progress)
                 progress(done, opened.size);
-        }
+        });
         return pieces;
     } catch (const std::bad_alloc &) {
         outOfMemory(fileName);
@@ -129,19 +143,12 @@ QString read(const QString &fileName)
 {
     const OpenedForReading opened = openForReading(fileName);
     try {
-        // Read in pieces so that the bytes and the text are never both whole
-        // in memory.
+        // Decoded piece by piece, so that the bytes and the text are never
+        // both whole in memory.
         DocumentCodec::Decoder decoder(opened.size);
-        QByteArray chunk(qMin<qint64>(ChunkSize, qMax<qint64>(opened.size, 1)), Qt::Uninitialized);
-        for (qint64 left = opened.size; left > 0;) {
-            const qint64 got = opened.file->read(chunk.data(), qMin<qint64>(chunk.size(), left));
-            if (got < 0)
-                cannotOpen(fileName);
-            if (got == 0)
-                break; // shortened meanwhile
-            decoder.feed(chunk.constData(), got);
-            left -= got;
-        }
+        readEachPiece(fileName, opened, [&](QByteArray &&piece, qint64) {
+            decoder.feed(piece.constData(), piece.size());
+        });
         return decoder.finish();
     } catch (const std::bad_alloc &) {
         outOfMemory(fileName);

@@ -186,7 +186,7 @@ int RowBreaker::tabGlyphs(std::int32_t tabWidth) const
 
 // A paragraph whose whole width, with the widest overhang any glyph of the
 // font has, fits the row needs no break search.
-bool RowBreaker::fitsOneRow(QStringView text)
+bool RowBreaker::fitsOneRow(QStringView text, std::int32_t *needed)
 {
     if (text.size() > MaxRowChars)
         return false;
@@ -209,16 +209,25 @@ bool RowBreaker::fitsOneRow(QStringView text)
         if (x > limit)
             return false;
     }
+    if (needed)
+        *needed = std::int32_t(std::min<std::int64_t>(x + widestOverhang_, INT32_MAX));
     return true;
 }
 
-int RowBreaker::countRows(QStringView text)
+int RowBreaker::countRows(QStringView text, std::int32_t *needed)
 {
-    if (fitsOneRow(text))
+    if (needed)
+        *needed = -1;
+    if (fitsOneRow(text, needed))
         return 1;
     std::vector<Row> rows;
     breakRows(text, rows);
     return int(rows.size());
+}
+
+bool RowBreaker::fitsWidth(std::int32_t needed) const
+{
+    return needed >= 0 && needed <= width_;
 }
 
 void RowBreaker::breakRows(QStringView text, std::vector<Row> &rows)

@@ -29,8 +29,12 @@ public:
         bool spacesOnly; // a run of spaces wider than the row, alone
     };
 
-    // Rows of one paragraph (without its separator); at least one.
-    int countRows(QStringView text);
+    // Rows of one paragraph (without its separator); at least one. When it
+    // fits one row, `needed` gets the width it needs (26.6), else -1: a
+    // paragraph that fits one row at one width fits one row at any width
+    // at least that.
+    int countRows(QStringView text, std::int32_t *needed = nullptr);
+    bool fitsWidth(std::int32_t needed) const;
     void breakRows(QStringView text, std::vector<Row> &rows);
 
     // Rows of part of a paragraph, from the offset `from` of `window` (a row
@@ -56,7 +60,7 @@ private:
     Metrics measure(char32_t code) const;
     std::int32_t nextTabStop(std::int64_t x) const;
     int tabGlyphs(std::int32_t tabWidth) const;
-    bool fitsOneRow(QStringView text);
+    bool fitsOneRow(QStringView text, std::int32_t *needed = nullptr);
     void findBreaks(QStringView text);
 
     struct LineEnd {

@@ -166,13 +166,17 @@ bool ScreenLayout::recount(QTextBlock block, const QTextBlock &last) const
             const int size = block.length() - 1;
             const QStringView paragraph = QStringView(text).mid(offset, size);
             int rows;
+            std::int32_t needed = -1;
             if (size >= longParagraph_) {
                 rows = countLong(block, paragraph);
             } else {
-                rows = breaker_->countRows(paragraph);
+                rows = breaker_->countRows(paragraph, &needed);
                 if (block.userData())
                     block.setUserData(nullptr);
             }
+            // The width a one-row paragraph needs: another width that holds
+            // it needs no text read again.
+            block.setUserState(needed);
             offset += size + 1;
             if (block.lineCount() != rows) {
                 block.setLineCount(rows);
@@ -259,6 +263,7 @@ bool ScreenLayout::rebreakLong(const QTextBlock &block, const KeptRows &old, int
         data->starts.push_back(starts[i] + shift);
     data->length = length;
     QTextBlock(block).setLineCount(int(data->starts.size()));
+    QTextBlock(block).setUserState(-1);
     // The old rows may be the block's own: replaced last.
     QTextBlock(block).setUserData(data.release());
     skipAnalysis(block);
@@ -368,12 +373,30 @@ void ScreenLayout::recountAll()
     length_ = document()->characterCount();
     forget(true);
     const Key key = currentKey();
-    if (breaker_ && key.font == key_.font && key.tabStop == key_.tabStop)
-        breaker_->setWidth(rowWidth());
-    else
-        breaker_ = std::make_unique<RowBreaker>(key.font, rowWidth());
+    const bool widthOnly = breaker_ && key.font == key_.font && key.tabStop == key_.tabStop;
     key_ = key;
-    recount(document()->begin(), QTextBlock());
+    if (!widthOnly) {
+        breaker_ = std::make_unique<RowBreaker>(key.font, rowWidth());
+        recount(document()->begin(), QTextBlock());
+        return;
+    }
+    breaker_->setWidth(rowWidth());
+    // Paragraphs known to fit one row at the new width keep one row; runs
+    // of the others are counted again.
+    for (QTextBlock block = document()->begin(); block.isValid();) {
+        if (breaker_->fitsWidth(block.userState())) {
+            if (block.lineCount() != 1)
+                block.setLineCount(1);
+            block = block.next();
+            continue;
+        }
+        QTextBlock last = block;
+        for (QTextBlock next = block.next();
+             next.isValid() && !breaker_->fitsWidth(next.userState()); next = next.next())
+            last = next;
+        recount(block, last);
+        block = last.next();
+    }
 }
 
 void ScreenLayout::documentChanged(int from, int charsRemoved, int charsAdded)
@@ -513,6 +536,7 @@ void ScreenLayout::layOutByQt(const QTextBlock &block, QTextLayout *layout) cons
     layout->endLayout();
     if (block.lineCount() != layout->lineCount()) {
         QTextBlock(block).setLineCount(layout->lineCount());
+        QTextBlock(block).setUserState(-1);
         auto *self = const_cast<ScreenLayout *>(this);
         emit self->documentSizeChanged(documentSize());
         emit self->update(QRectF(0, blockTop(block), Far, Far));
