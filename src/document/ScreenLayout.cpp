@@ -367,6 +367,81 @@ QString ScreenLayout::textAt(int position, int length) const
     return reader.selectedText();
 }
 
+void ScreenLayout::countAhead(QStringView piece)
+{
+    if (!breaker_)
+        recountAll();
+    if (!ahead_)
+        ahead_ = std::make_unique<CountedAhead>(CountedAhead{currentKey(), {}, {}, false});
+    // Where the document's cursor starts a new paragraph in inserted text.
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < piece.size(); ++i) {
+        const char16_t c = piece[i].unicode();
+        if (c != u'\n' && c != u'\r' && c != QChar::ParagraphSeparator && c != 0xfdd0 &&
+            c != 0xfdd1)
+            continue;
+        const QStringView text = piece.sliced(start, i - start);
+        if (ahead_->carry.isEmpty() && !ahead_->carryIsLong) {
+            countAheadParagraph(text);
+        } else {
+            ahead_->carry += text;
+            countAheadParagraph(ahead_->carry);
+        }
+        ahead_->carry.clear();
+        ahead_->carryIsLong = false;
+        if (c == u'\r' && i + 1 < piece.size() && piece[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    // A paragraph too long to be counted ahead is not kept either.
+    if (!ahead_->carryIsLong) {
+        ahead_->carry += piece.sliced(start);
+        if (ahead_->carry.size() >= longParagraph_) {
+            ahead_->carry.clear();
+            ahead_->carryIsLong = true;
+        }
+    }
+}
+
+void ScreenLayout::countAheadParagraph(QStringView text)
+{
+    if (ahead_->carryIsLong || text.size() >= longParagraph_) {
+        ahead_->counts.emplace_back(-1, -1);
+        return;
+    }
+    std::int32_t needed = -1;
+    const int rows = breaker_->countRows(text, &needed);
+    ahead_->counts.emplace_back(rows, needed);
+}
+
+// After a load counted ahead: its counts for the whole document, when they
+// were counted for this layout and cover every paragraph.
+bool ScreenLayout::takeCountsAhead()
+{
+    if (!ahead_)
+        return false;
+    // The last paragraph has no separator after it.
+    countAheadParagraph(ahead_->carry);
+    const std::unique_ptr<CountedAhead> ahead = std::move(ahead_);
+    QTextDocument *doc = document();
+    if (ahead->key != key_ || currentKey() != key_ ||
+        int(ahead->counts.size()) != doc->blockCount())
+        return false;
+    size_t i = 0;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next(), ++i) {
+        const auto [rows, needed] = ahead->counts[i];
+        if (rows < 0) {
+            recount(block, block);
+            continue;
+        }
+        if (block.userData())
+            block.setUserData(nullptr);
+        block.setLineCount(rows);
+        block.setUserState(needed);
+    }
+    return true;
+}
+
 void ScreenLayout::recountAll()
 {
     revision_ = document()->revision();
@@ -435,9 +510,12 @@ void ScreenLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     }
     const int rowsBefore = totalRows();
     bool moved = false;
-    if (!recountLong(first, last, from, charsRemoved, charsAdded, &moved))
+    if (first == doc->begin() && last == doc->lastBlock() && takeCountsAhead())
+        moved = true;
+    else if (!recountLong(first, last, from, charsRemoved, charsAdded, &moved))
         moved = recount(first, last);
     orphan_ = {};
+    ahead_.reset();
     if (totalRows() != rowsBefore)
         emit documentSizeChanged(documentSize());
     const qreal top = blockTop(first);

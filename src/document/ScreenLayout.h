@@ -50,6 +50,11 @@ public:
     };
     RowPlace rowPlace(const QTextBlock &block, int offset) const;
 
+    // The text a load is about to insert, in order, a piece at a time: rows
+    // are counted while it is at hand, and the load's change then takes the
+    // counts instead of reading the whole text back.
+    void countAhead(QStringView piece);
+
     // The caret's rectangle at a position, in document coordinates.
     QRectF caretRect(int position) const;
     // The cursor position after or before the character at a position, the
@@ -99,6 +104,8 @@ private:
     bool recountLong(const QTextBlock &first, const QTextBlock &last, int from, int removed,
                      int added, bool *moved) const;
     bool partRows(const QTextBlock &block, int offset, int length, KeptRows &rows) const;
+    void countAheadParagraph(QStringView text);
+    bool takeCountsAhead();
     struct RowText {
         int row;   // in the paragraph
         int start; // offset in the paragraph
@@ -132,6 +139,15 @@ private:
     mutable bool reading_ = false;
     int longParagraph_ = DefaultLongParagraph;
     KeptRows orphan_;
+    // Rows counted ahead of a load: per paragraph its rows and the width it
+    // needs (-1 rows: a long paragraph, counted when inserted).
+    struct CountedAhead {
+        Key key;
+        std::vector<std::pair<int, std::int32_t>> counts;
+        QString carry; // the start of a paragraph the next piece goes on with
+        bool carryIsLong = false;
+    };
+    std::unique_ptr<CountedAhead> ahead_;
 };
 
 } // namespace velmorath

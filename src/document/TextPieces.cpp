@@ -10,7 +10,8 @@
 
 namespace velmorath::TextPieces {
 
-void replaceWithFile(QTextEdit *edit, QList<QByteArray> &pieces, const Step &step)
+void replaceWithFile(QTextEdit *edit, QList<QByteArray> &pieces, const Step &step,
+                     const Ahead &ahead)
 {
     QTextDocument *document = edit->document();
     const bool undo = document->isUndoRedoEnabled();
@@ -36,7 +37,10 @@ void replaceWithFile(QTextEdit *edit, QList<QByteArray> &pieces, const Step &ste
         decoder.feed(piece.constData(), piece.size());
         done += piece.size();
         piece = QByteArray();
-        end.insertText(decoder.takeText());
+        const QString text = decoder.takeText();
+        if (ahead)
+            ahead(text);
+        end.insertText(text);
         if (std::exchange(first, false)) {
             // The caret was carried along by the first piece; back to the
             // start, where the later pieces cannot move it.

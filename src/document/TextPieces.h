@@ -27,7 +27,10 @@ using Step = std::function<void(qint64 done)>;
 // caret left at the start. The edit shows the old text until the new one is
 // whole, and its layout then starts from the top as after setPlainText. Undo
 // is off meanwhile and its history is gone afterwards, as after any load.
-void replaceWithFile(QTextEdit *edit, QList<QByteArray> &pieces, const Step &step = {});
+// `ahead` sees each piece's text just before it goes in.
+using Ahead = std::function<void(QStringView text)>;
+void replaceWithFile(QTextEdit *edit, QList<QByteArray> &pieces, const Step &step = {},
+                     const Ahead &ahead = {});
 
 // Inserts the text at the cursor (replacing its selection) in pieces of at
 // most pieceChars that never split a CR LF pair or a surrogate pair; the

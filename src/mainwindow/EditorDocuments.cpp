@@ -7,6 +7,7 @@
 #include "document/DocumentFile.h"
 #include "document/FileDialogs.h"
 #include "document/RichEdit.h"
+#include "document/ScreenLayout.h"
 #include "document/TextPieces.h"
 #include "widgets/StatusLine.h"
 
@@ -105,7 +106,9 @@ void TForm1::loadDocument(const QString &fileName)
     {
         // One change event for the whole load, not one per piece.
         const QSignalBlocker oneChange(RichE);
-        TextPieces::replaceWithFile(RichE, pieces, [&](qint64 done) { work.step(size + done); });
+        TextPieces::replaceWithFile(
+            RichE, pieces, [&](qint64 done) { work.step(size + done); },
+            [this](QStringView text) { RichE->screenLayout()->countAhead(text); });
     }
     emit RichE->textChanged();
 }

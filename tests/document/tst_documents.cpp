@@ -3,6 +3,7 @@
 #include "document/tst_documents_fixture.h"
 
 #include "document/DocumentCodec.h"
+#include "document/ScreenLayout.h"
 
 #include "common/LongWork.h"
 
@@ -16,6 +17,7 @@
 #include <QProgressDialog>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <atomic>
 #include <csignal>
@@ -1165,6 +1167,10 @@ void TestDocuments::openInPiecesKeepsEveryLineEnd_data()
     QTest::newRow("NUL and undefined bytes across pieces")
         << filler(Piece - 3) + QByteArray("\0\x81\x8D\x8F\x90\x9D\0", 7) + filler(Piece);
     QTest::newRow("three pieces and a bit") << filler(3 * Piece + 17);
+    QTest::newRow("a long paragraph across pieces")
+        << filler(Piece - 20000) + QByteArray(45000, 'y') + "\r\n" + filler(3000);
+    QTest::newRow("paragraphs wider than the area")
+        << filler(Piece - 9).replace("\r\n", " ") + "\r\n\r\n" + filler(Piece).replace("\r\n", " ");
 }
 
 // A file larger than a piece reads as the whole-file decoder reads it, with
@@ -1188,6 +1194,17 @@ void TestDocuments::openInPiecesKeepsEveryLineEnd()
     QCOMPARE(caretPanel(form), QStringLiteral("Linha: 1  Caracter: 1"));
     QVERIFY(!form.RichE->document()->isUndoAvailable());
     QCOMPARE(form.windowTitle(), titled(path));
+
+    // Rows are counted from the pieces as they go in: the same as counting
+    // the text once it is in.
+    QList<int> counted;
+    for (QTextBlock block = form.RichE->document()->begin(); block.isValid(); block = block.next())
+        counted << block.lineCount();
+    form.RichE->screenLayout()->setLongParagraph(ScreenLayout::DefaultLongParagraph);
+    QList<int> recounted;
+    for (QTextBlock block = form.RichE->document()->begin(); block.isValid(); block = block.next())
+        recounted << block.lineCount();
+    QCOMPARE(counted, recounted);
 }
 
 void TestDocuments::longWorkShowsProgress_data()
