@@ -174,9 +174,12 @@ RowBreaker::Metrics RowBreaker::metricsOf(char32_t code)
     return measured;
 }
 
+// As Qt finds it: its fixed-point division rounds x / stop to 1/64 before
+// truncating, so a stop less than 1/128 of the distance ahead is passed.
 std::int32_t RowBreaker::nextTabStop(std::int64_t x) const
 {
-    return std::int32_t((x / tabStop_ + 1) * tabStop_);
+    const std::int64_t stops = (x * 64 + tabStop_ / 2) / tabStop_ / 64;
+    return std::int32_t((stops + 1) * tabStop_);
 }
 
 int RowBreaker::tabGlyphs(std::int32_t tabWidth) const

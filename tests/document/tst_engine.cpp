@@ -227,6 +227,8 @@ void TestEngine::rowsAgreeWithQt_data()
     QTest::newRow("only spaces") << QString(500, QLatin1Char(' ')) << 120 << "";
     QTest::newRow("tabs") << QStringLiteral("a\tbb\tccc\t\tfim\n\t\t\t\t\t\t\t\t\t\tlonge\tx\ty\tz")
                           << 250 << "";
+    QTest::newRow("a tab a hair before its stop")
+        << QStringLiteral("bbbbbbbbbbb\twww\tx\tbbbbbbbbbbb\tz ").repeated(8) << 292 << "";
     QTest::newRow("tabs wrapping")
         << words(60, 2).replace(QLatin1Char(' '), QLatin1Char('\t')) << 300 << "";
     QTest::newRow("NUL characters") << QStringLiteral("antes") + QString(5, QChar(0)) +
@@ -284,11 +286,6 @@ void TestEngine::checkRowsAgree(int longParagraph)
                                         : Qt::AlignLeft);
     }
     QString difference;
-    // Whole paragraphs fall back to Qt's own breaks where the breaker's
-    // differ (a run of tabs across a row end); rows of long paragraphs
-    // follow the breaker, painted and counted alike.
-    if (longParagraph == 1)
-        QEXPECT_FAIL("tabs wrapping", "tabs at row ends break one tab later than Qt", Abort);
     QVERIFY2(twins.sameRows(&difference), qPrintable(difference));
     QVERIFY2(twins.sameCaretPlaces(&difference), qPrintable(difference));
 }
