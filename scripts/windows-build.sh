@@ -81,17 +81,14 @@ fetch_sources() {
         log "downloading the sources of $qt_package and $sodium_package"
         (cd "$cache/src" && apt-get source --download-only "$qt_package" "$sodium_package")
     fi
-    local stamp
-    stamp=$(cat "$root"/windows/qt-patches/*.patch | sha256sum | cut -c1-16)
-    qt_source=$cache/src/qtbase
-    if [ "$(cat "$qt_source/.velmorath-patches" 2>/dev/null)" != "$stamp" ]; then
+    if [ "$(cat "$qt_source/.velmorath-patches" 2>/dev/null)" != "$patch_stamp" ]; then
         log "unpacking Qt and applying our patches"
         rm -rf "$qt_source"
         dpkg-source -x "$cache/src/${qt_package}"_*.dsc "$qt_source" >/dev/null
         for patch in "$root"/windows/qt-patches/*.patch; do
             patch -d "$qt_source" -p1 --quiet <"$patch"
         done
-        echo "$stamp" >"$qt_source/.velmorath-patches"
+        echo "$patch_stamp" >"$qt_source/.velmorath-patches"
         # Kits and build folders from other patches are stale.
         rm -rf "$cache"/qt-* "$cache"/build/qt-*
     fi
@@ -189,20 +186,26 @@ build_program() {
     local build=$out/build-$arch qt=$cache/qt-$arch sodium=$cache/sodium-$arch
     log "building the program for $arch"
     mkdir -p "$out"
+    local launcher=()
+    command -v ccache >/dev/null &&
+        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
     PKG_CONFIG_LIBDIR=$sodium/lib/pkgconfig PKG_CONFIG_PATH='' \
         cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
         -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-w64-$arch.cmake" \
         -DQT_ADDITIONAL_PACKAGES_PREFIX_PATH="$sodium" \
-        -DBUILD_TESTING=OFF -DVELMORATH_BUILD_BENCH=OFF >"$build.configure.log" 2>&1 ||
+        -DBUILD_TESTING=OFF -DVELMORATH_BUILD_BENCH=OFF "${launcher[@]}" >"$build.configure.log" 2>&1 ||
         { cat "$build.configure.log"; exit 1; }
     cmake --build "$build" --parallel "$jobs" --target velmorath velmorath-password
 
     local package=$out/velmorath-windows-$arch
     rm -rf "$package" "$package.zip"
     mkdir -p "$package"
+    local exe built
     for exe in velmorath velmorath-password; do
-        "$arch-w64-mingw32-strip" -o "$package/$exe.exe" "$build/src/$exe.exe"
+        built=$(find "$build" -name "$exe.exe" -not -path '*/CMakeFiles/*' | head -n 1)
+        [ -n "$built" ] || { echo "no $exe.exe in $build" >&2; exit 1; }
+        "$arch-w64-mingw32-strip" -o "$package/$exe.exe" "$built"
         check_imports "$arch" "$package/$exe.exe"
     done
     sed "s/@ARCH@/$arch/" "$root/windows/LEIA-ME.txt" | sed 's/$/\r/' >"$package/LEIA-ME.txt"
@@ -210,16 +213,31 @@ build_program() {
     log "$out/velmorath-windows-$arch.zip: velmorath.exe $(du -h "$package/velmorath.exe" | cut -f1)"
 }
 
+# The kits are ready when each one is complete and built with our patches.
+kits_ready() {
+    [ "$(cat "$qt_source/.velmorath-patches" 2>/dev/null)" = "$patch_stamp" ] || return 1
+    local arch
+    for arch in $arches; do
+        [ -f "$cache/qt-$arch/.velmorath-complete" ] &&
+            [ -f "$cache/sodium-$arch/.velmorath-complete" ] || return 1
+    done
+}
+
 install_tools
 mkdir -p "$cache"
-# One run at a time: a second one would start over the first one's Qt build.
-exec 9>"$cache/.lock"
-flock -n 9 || { echo "another windows-build.sh is running on $cache" >&2; exit 1; }
-fetch_sources
-for arch in $arches; do
-    build_sodium "$arch"
-    build_qt "$arch"
-done
+qt_source=$cache/src/qtbase
+patch_stamp=$(cat "$root"/windows/qt-patches/*.patch | sha256sum | cut -c1-16)
+if ! kits_ready; then
+    # One kit build at a time: a second one would start over the first one's
+    # Qt build. A program build on ready kits needs no lock.
+    exec 9>"$cache/.lock"
+    flock -n 9 || { echo "another windows-build.sh is building the kits in $cache" >&2; exit 1; }
+    fetch_sources
+    for arch in $arches; do
+        build_sodium "$arch"
+        build_qt "$arch"
+    done
+fi
 [ "$kits_only" = 1 ] && exit 0
 for arch in $arches; do
     build_program "$arch"
