@@ -145,6 +145,8 @@ type_text() { xdotool type --delay 80 "$1"; }
 
 echo "== starting velmorath.exe"
 (cd "$folder" && exec "$wine64" velmorath.exe >"$work/program.log" 2>&1) &
+# Ended with the prefix's Wine server at the end, not reported as killed.
+disown
 main=$(window 'Sem nome') || true
 [ -n "$main" ] || { fail "the main window did not open"; exit 1; }
 xdotool windowfocus --sync "$main"
