@@ -106,12 +106,13 @@ build_qt() {
         return
     fi
     mkdir -p "$build" "$cache/logs"
-    local start=$SECONDS
+    local start=$SECONDS resumed=
     # A configured build folder (configure writes build.ninja last) is an
     # interrupted build: it goes on from there.
     if [ -f "$build/build.ninja" ]; then
         log "resuming the Qt build for $arch (log: $log)"
         echo "== resumed $(date -u)" >>"$log"
+        resumed=" (resumed; the earlier runs are in $log)"
     else
         log "building Qt for $arch (log: $log)"
         rm -f "$build/CMakeCache.txt"
@@ -127,7 +128,7 @@ build_qt() {
         echo "Qt for $arch failed; see $log" >&2
         exit 1
     }
-    echo "$((SECONDS - start)) s" >"$prefix/.velmorath-complete"
+    echo "$((SECONDS - start)) s$resumed" >"$prefix/.velmorath-complete"
     log "Qt for $arch built in $((SECONDS - start)) s, $(du -sh "$prefix" | cut -f1) installed," \
         "$(du -sh "$build" | cut -f1) build folder"
 }
