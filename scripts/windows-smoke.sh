@@ -73,8 +73,10 @@ fail() {
 pass() { echo "ok: $*"; }
 
 echo "== fresh Wine prefix"
+started=$SECONDS
 "$wine64" wineboot --init >/dev/null 2>&1
 "$wineserver" -w
+echo "== prefix made in $((SECONDS - started)) s"
 # The faces the program asks for. This Wine does not offer the fonts it
 # ships (MS Sans Serif, the windows' face, and Tahoma, Qt's dialog face) to a
 # new prefix: only the host's fonts, where Qt's font matching falls back to
@@ -257,4 +259,4 @@ if [ "$failures" -gt 0 ]; then
     cat "$work/program.log"
     exit 1
 fi
-echo "== Windows smoke test passed"
+echo "== Windows smoke test passed in $((SECONDS - started)) s after the build"
