@@ -6,6 +6,8 @@
 #
 #   scripts/windows-build.sh            # kits when missing, then the program
 #   scripts/windows-build.sh --kits     # only the kits (Qt and libsodium)
+#   scripts/windows-build.sh --program  # only the program; exits with 77 when
+#                                       # a kit is missing or stale
 #
 # Variables:
 #   VELMORATH_WINDOWS_CACHE  kits and their sources (~/.cache/velmorath-windows)
@@ -22,8 +24,9 @@ cache=${VELMORATH_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velmorath-windo
 out=${VELMORATH_WINDOWS_OUT:-$root/build-windows}
 arches=${VELMORATH_WINDOWS_ARCHES:-x86_64 i686}
 jobs=${VELMORATH_WINDOWS_JOBS:-$(nproc)}
-kits_only=0
+kits_only=0 program_only=0
 [ "${1:-}" = --kits ] && kits_only=1
+[ "${1:-}" = --program ] && program_only=1
 
 qt_package=qt6-base
 sodium_package=libsodium
@@ -228,7 +231,11 @@ install_tools
 mkdir -p "$cache"
 qt_source=$cache/src/qtbase
 patch_stamp=$(cat "$root"/windows/qt-patches/*.patch | sha256sum | cut -c1-16)
-if ! kits_ready; then
+if ! kits_ready && [ "$program_only" = 1 ]; then
+    echo "the kits for $arches in $cache are missing or were built with other Qt patches;" \
+        "scripts/windows-build.sh --kits builds them" >&2
+    exit 77
+elif ! kits_ready; then
     # One kit build at a time: a second one would start over the first one's
     # Qt build. A program build on ready kits needs no lock.
     exec 9>"$cache/.lock"

@@ -43,7 +43,15 @@ if [ "${#missing[@]}" -gt 0 ]; then
         "${missing[@]}"
 fi
 
-VELMORATH_WINDOWS_ARCHES=x86_64 "$root/scripts/windows-build.sh"
+# The program only: a kit built with other Qt patches is stale, and building
+# it again takes far longer than a test run.
+built=0
+VELMORATH_WINDOWS_ARCHES=x86_64 "$root/scripts/windows-build.sh" --program || built=$?
+if [ "$built" = 77 ]; then
+    echo "windows-smoke: SKIPPED: the x86_64 kits in $cache are stale"
+    exit 77
+fi
+[ "$built" = 0 ] || exit "$built"
 
 work=$(mktemp -d -t velmorath-smoke.XXXXXX)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
