@@ -260,7 +260,24 @@ else
 fi
 
 import -window root "$shots/08-screen.png"
-xdotool windowfocus "$main" 2>/dev/null && keys alt+F4 || true
+
+echo "== Alt+F4 in the About window ends the program"
+xdotool windowfocus --sync "$main"
+keys F1
+about=$(timeout 30 bash -c 'until xdotool search --onlyvisible --name "Velmorath" |
+    grep -vx "$1"; do sleep 0.5; done' about "$main" | head -n 1) || true
+if [ -n "$about" ]; then
+    sleep 1
+    keys alt+F4
+    if eventually bash -c '! xdotool search --onlyvisible --name Velmorath | grep -q .'; then
+        pass "Alt+F4 ended the program"
+    else
+        fail "Alt+F4 in the About window left windows open:" \
+            "$(xdotool search --onlyvisible --name Velmorath | xargs -r -n1 xdotool getwindowname)"
+    fi
+else
+    fail "the About window did not open again"
+fi
 echo "== screenshots in $shots"
 if [ "$failures" -gt 0 ]; then
     echo "== Windows smoke test: $failures failed; the program said:"
