@@ -10,5 +10,15 @@ if(VELMORATH_BASH)
     set_tests_properties(windows_services PROPERTIES TIMEOUT 900)
     add_test(NAME windows_smoke
              COMMAND ${VELMORATH_BASH} ${CMAKE_CURRENT_LIST_DIR}/../scripts/windows-smoke.sh)
-    set_tests_properties(windows_smoke PROPERTIES TIMEOUT 1800 SKIP_RETURN_CODE 77)
+    # The kits live in the cache of the user who configures the build; the
+    # test command runs each test with a fresh home, where there is none.
+    if(DEFINED ENV{VELMORATH_WINDOWS_CACHE})
+        set(velmorath_windows_cache "$ENV{VELMORATH_WINDOWS_CACHE}")
+    elseif(DEFINED ENV{XDG_CACHE_HOME})
+        set(velmorath_windows_cache "$ENV{XDG_CACHE_HOME}/velmorath-windows")
+    else()
+        set(velmorath_windows_cache "$ENV{HOME}/.cache/velmorath-windows")
+    endif()
+    set_tests_properties(windows_smoke PROPERTIES TIMEOUT 1800 SKIP_RETURN_CODE 77
+        ENVIRONMENT "VELMORATH_WINDOWS_CACHE=${velmorath_windows_cache}")
 endif()

@@ -6,6 +6,8 @@
 #
 #   scripts/windows-build.sh            # kits when missing, then the program
 #   scripts/windows-build.sh --kits     # only the kits (Qt and libsodium)
+#   scripts/windows-build.sh --program  # only the program; exits with 77 when
+#                                       # a kit is missing or stale
 #
 # Variables:
 #   VELMORATH_WINDOWS_CACHE  kits and their sources (~/.cache/velmorath-windows)
@@ -22,8 +24,9 @@ cache=${VELMORATH_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velmorath-windo
 out=${VELMORATH_WINDOWS_OUT:-$root/build-windows}
 arches=${VELMORATH_WINDOWS_ARCHES:-x86_64 i686}
 jobs=${VELMORATH_WINDOWS_JOBS:-$(nproc)}
-kits_only=0
+kits_only=0 program_only=0
 [ "${1:-}" = --kits ] && kits_only=1
+[ "${1:-}" = --program ] && program_only=1
 
 qt_package=qt6-base
 sodium_package=libsodium
@@ -81,17 +84,14 @@ fetch_sources() {
         log "downloading the sources of $qt_package and $sodium_package"
         (cd "$cache/src" && apt-get source --download-only "$qt_package" "$sodium_package")
     fi
-    local stamp
-    stamp=$(cat "$root"/windows/qt-patches/*.patch | sha256sum | cut -c1-16)
-    qt_source=$cache/src/qtbase
-    if [ "$(cat "$qt_source/.velmorath-patches" 2>/dev/null)" != "$stamp" ]; then
+    if [ "$(cat "$qt_source/.velmorath-patches" 2>/dev/null)" != "$patch_stamp" ]; then
         log "unpacking Qt and applying our patches"
         rm -rf "$qt_source"
         dpkg-source -x "$cache/src/${qt_package}"_*.dsc "$qt_source" >/dev/null
         for patch in "$root"/windows/qt-patches/*.patch; do
             patch -d "$qt_source" -p1 --quiet <"$patch"
         done
-        echo "$stamp" >"$qt_source/.velmorath-patches"
+        echo "$patch_stamp" >"$qt_source/.velmorath-patches"
         # Kits and build folders from other patches are stale.
         rm -rf "$cache"/qt-* "$cache"/build/qt-*
     fi
@@ -109,12 +109,13 @@ build_qt() {
         return
     fi
     mkdir -p "$build" "$cache/logs"
-    local start=$SECONDS
+    local start=$SECONDS resumed=
     # A configured build folder (configure writes build.ninja last) is an
     # interrupted build: it goes on from there.
     if [ -f "$build/build.ninja" ]; then
         log "resuming the Qt build for $arch (log: $log)"
         echo "== resumed $(date -u)" >>"$log"
+        resumed=" (resumed; the earlier runs are in $log)"
     else
         log "building Qt for $arch (log: $log)"
         rm -f "$build/CMakeCache.txt"
@@ -130,7 +131,7 @@ build_qt() {
         echo "Qt for $arch failed; see $log" >&2
         exit 1
     }
-    echo "$((SECONDS - start)) s" >"$prefix/.velmorath-complete"
+    echo "$((SECONDS - start)) s$resumed" >"$prefix/.velmorath-complete"
     log "Qt for $arch built in $((SECONDS - start)) s, $(du -sh "$prefix" | cut -f1) installed," \
         "$(du -sh "$build" | cut -f1) build folder"
 }
@@ -189,20 +190,26 @@ build_program() {
     local build=$out/build-$arch qt=$cache/qt-$arch sodium=$cache/sodium-$arch
     log "building the program for $arch"
     mkdir -p "$out"
+    local launcher=()
+    command -v ccache >/dev/null &&
+        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
     PKG_CONFIG_LIBDIR=$sodium/lib/pkgconfig PKG_CONFIG_PATH='' \
         cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
         -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-w64-$arch.cmake" \
         -DQT_ADDITIONAL_PACKAGES_PREFIX_PATH="$sodium" \
-        -DBUILD_TESTING=OFF -DVELMORATH_BUILD_BENCH=OFF >"$build.configure.log" 2>&1 ||
+        -DBUILD_TESTING=OFF -DVELMORATH_BUILD_BENCH=OFF "${launcher[@]}" >"$build.configure.log" 2>&1 ||
         { cat "$build.configure.log"; exit 1; }
     cmake --build "$build" --parallel "$jobs" --target velmorath velmorath-password
 
     local package=$out/velmorath-windows-$arch
     rm -rf "$package" "$package.zip"
     mkdir -p "$package"
+    local exe built
     for exe in velmorath velmorath-password; do
-        "$arch-w64-mingw32-strip" -o "$package/$exe.exe" "$build/src/$exe.exe"
+        built=$(find "$build" -name "$exe.exe" -not -path '*/CMakeFiles/*' | head -n 1)
+        [ -n "$built" ] || { echo "no $exe.exe in $build" >&2; exit 1; }
+        "$arch-w64-mingw32-strip" -o "$package/$exe.exe" "$built"
         check_imports "$arch" "$package/$exe.exe"
     done
     sed "s/@ARCH@/$arch/" "$root/windows/LEIA-ME.txt" | sed 's/$/\r/' >"$package/LEIA-ME.txt"
@@ -210,16 +217,35 @@ build_program() {
     log "$out/velmorath-windows-$arch.zip: velmorath.exe $(du -h "$package/velmorath.exe" | cut -f1)"
 }
 
+# The kits are ready when each one is complete and built with our patches.
+kits_ready() {
+    [ "$(cat "$qt_source/.velmorath-patches" 2>/dev/null)" = "$patch_stamp" ] || return 1
+    local arch
+    for arch in $arches; do
+        [ -f "$cache/qt-$arch/.velmorath-complete" ] &&
+            [ -f "$cache/sodium-$arch/.velmorath-complete" ] || return 1
+    done
+}
+
 install_tools
 mkdir -p "$cache"
-# One run at a time: a second one would start over the first one's Qt build.
-exec 9>"$cache/.lock"
-flock -n 9 || { echo "another windows-build.sh is running on $cache" >&2; exit 1; }
-fetch_sources
-for arch in $arches; do
-    build_sodium "$arch"
-    build_qt "$arch"
-done
+qt_source=$cache/src/qtbase
+patch_stamp=$(cat "$root"/windows/qt-patches/*.patch | sha256sum | cut -c1-16)
+if ! kits_ready && [ "$program_only" = 1 ]; then
+    echo "the kits for $arches in $cache are missing or were built with other Qt patches;" \
+        "scripts/windows-build.sh --kits builds them" >&2
+    exit 77
+elif ! kits_ready; then
+    # One kit build at a time: a second one would start over the first one's
+    # Qt build. A program build on ready kits needs no lock.
+    exec 9>"$cache/.lock"
+    flock -n 9 || { echo "another windows-build.sh is building the kits in $cache" >&2; exit 1; }
+    fetch_sources
+    for arch in $arches; do
+        build_sodium "$arch"
+        build_qt "$arch"
+    done
+fi
 [ "$kits_only" = 1 ] && exit 0
 for arch in $arches; do
     build_program "$arch"

@@ -34,6 +34,7 @@ for pair in xdotool:xdotool import:imagemagick Xvfb:xvfb iconv:libc-bin; do
 done
 [ -x "$wine64" ] || missing+=(wine64)
 [ -d /usr/share/fonts/truetype/liberation2 ] || missing+=(fonts-liberation2)
+[ -f /usr/share/wine/fonts/tahoma.ttf ] || missing+=(fonts-wine)
 if [ "${#missing[@]}" -gt 0 ]; then
     sudo=
     [ "$(id -u)" = 0 ] || sudo=sudo
@@ -42,7 +43,15 @@ if [ "${#missing[@]}" -gt 0 ]; then
         "${missing[@]}"
 fi
 
-VELMORATH_WINDOWS_ARCHES=x86_64 "$root/scripts/windows-build.sh"
+# The program only: a kit built with other Qt patches is stale, and building
+# it again takes far longer than a test run.
+built=0
+VELMORATH_WINDOWS_ARCHES=x86_64 "$root/scripts/windows-build.sh" --program || built=$?
+if [ "$built" = 77 ]; then
+    echo "windows-smoke: SKIPPED: the x86_64 kits in $cache are stale"
+    exit 77
+fi
+[ "$built" = 0 ] || exit "$built"
 
 work=$(mktemp -d -t velmorath-smoke.XXXXXX)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -72,11 +81,18 @@ fail() {
 pass() { echo "ok: $*"; }
 
 echo "== fresh Wine prefix"
+started=$SECONDS
 "$wine64" wineboot --init >/dev/null 2>&1
 "$wineserver" -w
-# The faces the program asks for: Wine brings MS Sans Serif; Arial is
-# replaced by its metric-compatible Liberation Sans, as Windows has Arial.
-cp /usr/share/fonts/truetype/liberation2/Liberation*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+echo "== prefix made in $((SECONDS - started)) s"
+# The faces the program asks for. This Wine does not offer the fonts it
+# ships (MS Sans Serif, the windows' face, and Tahoma, Qt's dialog face) to a
+# new prefix: only the host's fonts, where Qt's font matching falls back to
+# the first family and its GDI engine draws line-edit text invisibly. Windows
+# has them in its Fonts folder, so they are copied there, and so is Liberation,
+# the metric-compatible stand-in for Arial, Times New Roman and Courier New.
+cp /usr/share/wine/fonts/* /usr/share/fonts/truetype/liberation2/Liberation*.ttf \
+    "$WINEPREFIX/drive_c/windows/Fonts/"
 cat >"$work/fonts.reg" <<'EOF'
 REGEDIT4
 
@@ -96,23 +112,51 @@ printf 'conteúdo antigo' | iconv -f UTF-8 -t WINDOWS-1252 >"$folder/existente.t
 window() {
     timeout 60 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
 }
-# Keeps a picture of a window; fails when it is black or blank all over.
+# Whether a picture is more than one flat colour (a window not painted yet
+# shows black).
+painted() {
+    local deviation
+    deviation=$(convert "$1" -colorspace Gray -format '%[fx:standard_deviation]' info:)
+    awk -v d="$deviation" 'BEGIN { exit !(d > 0.02) }'
+}
+# A window as the screen shows it. Not `import -window`: Wine leaves the
+# parts of a window that another window covers (a completion list) unpainted
+# in that window, and such a picture shows them black.
+picture() {
+    local id=$1 file=$2 X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$id")" || return 1
+    import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$file"
+}
+# Keeps a picture of a window once it is painted: Wine shows a new window
+# before the program has painted it, black until then, and on a busy machine
+# that takes seconds. Fails when it is still one flat colour after 30 s.
 shoot() {
-    local id=$1 name=$2 deviation
-    sleep 2
-    import -window "$id" "$shots/$name.png"
-    deviation=$(convert "$shots/$name.png" -colorspace Gray -format '%[fx:standard_deviation]' info:)
-    if awk -v d="$deviation" 'BEGIN { exit !(d > 0.02) }'; then
-        pass "$name painted ($shots/$name.png)"
-    else
-        fail "$name is one flat colour ($shots/$name.png)"
-    fi
+    local id=$1 name=$2 start=$SECONDS
+    sleep 1
+    until picture "$id" "$shots/$name.png" 2>/dev/null && painted "$shots/$name.png"; do
+        if [ $((SECONDS - start)) -ge 30 ]; then
+            fail "$name is one flat colour after 30 s ($shots/$name.png)"
+            return
+        fi
+        sleep 0.5
+    done
+    pass "$name painted within $((SECONDS - start)) s ($shots/$name.png)"
+}
+# Waits up to 30 s until a command succeeds.
+eventually() {
+    local start=$SECONDS
+    until "$@"; do
+        [ $((SECONDS - start)) -ge 30 ] && return 1
+        sleep 0.5
+    done
 }
 keys() { xdotool key --delay 80 "$@"; }
 type_text() { xdotool type --delay 80 "$1"; }
 
 echo "== starting velmorath.exe"
 (cd "$folder" && exec "$wine64" velmorath.exe >"$work/program.log" 2>&1) &
+# Ended with the prefix's Wine server at the end, not reported as killed.
+disown
 main=$(window 'Sem nome') || true
 [ -n "$main" ] || { fail "the main window did not open"; exit 1; }
 xdotool windowfocus --sync "$main"
@@ -126,25 +170,29 @@ keys ctrl+b
 open=$(window '^Abrir$') || true
 if [ -n "$open" ]; then
     type_text 'C:\velmorath\existente.txt'
+    shoot "$open" 02-open-dialog
     keys Return
     window 'existente' >/dev/null || fail "Open did not load the file"
 else
     fail "the Open dialog did not open"
 fi
+# The focus starts in the font picker; a user clicks into the text first.
 xdotool windowfocus --sync "$main"
+xdotool mousemove --window "$main" 200 150 click 1
 keys ctrl+End Return
 type_text 'Linha nova, digitada.'
-shoot "$main" 02-opened-and-typed
+shoot "$main" 03-opened-and-typed
 keys ctrl+s
 save=$(window '^Salvar$') || true
 if [ -n "$save" ]; then
     type_text 'C:\velmorath\existente.txt'
     # The name field's text, which Wine showed empty once.
-    shoot "$save" 03-save-dialog
+    shoot "$save" 04-save-dialog
     keys Return
-    sleep 2
-    expected=$(printf 'conteúdo antigo\r\nLinha nova, digitada.' |
-        iconv -f UTF-8 -t WINDOWS-1252 | od -An -tx1)
+    printf 'conteúdo antigo\r\nLinha nova, digitada.' | iconv -f UTF-8 -t WINDOWS-1252 \
+        >"$work/expected.txt"
+    expected=$(od -An -tx1 "$work/expected.txt")
+    eventually cmp -s "$work/expected.txt" "$folder/existente.txt" || true
     actual=$(od -An -tx1 "$folder/existente.txt")
     if [ "$expected" = "$actual" ]; then
         pass "saved bytes are Windows-1252 with CR LF"
@@ -167,8 +215,10 @@ about=$(timeout 30 bash -c 'until xdotool search --onlyvisible --name "Velmorath
     grep -vx "$1"; do sleep 0.5; done' about "$main" | head -n 1) || true
 if [ -n "$about" ]; then
     shoot "$about" 05-about
-    xdotool windowfocus --sync "$about"
-    keys alt+F4
+    # It closes when its small picture (at 112, 176, 88 x 31) is clicked.
+    xdotool mousemove --window "$about" 156 191 click 1
+    eventually bash -c '! xdotool search --onlyvisible --name Velmorath | grep -qx "$1"' \
+        closed "$about" || fail "clicking its picture did not close the About window"
 else
     fail "the About window did not open"
 fi
@@ -183,14 +233,24 @@ if [ -n "$password" ]; then
     shoot "$password" 06-password
     xdotool windowfocus --sync "$password"
     type_text 'velmora'
-    sleep 2
-    import -window root "$shots/07-password-accepted.png"
-    keys Return
-    sleep 2
-    "$wine64" regedit /E "$work/desktop.reg" 'HKEY_CURRENT_USER\Control Panel\Desktop' >/dev/null 2>&1
-    values=$(iconv -f UTF-16 -t UTF-8 "$work/desktop.reg" | tr -d '\r')
-    if grep -qx '"Wallpaper"="C:\\\\windows\\\\nuvens.bmp"' <<<"$values" &&
-        grep -qx '"TileWallpaper"="0"' <<<"$values"; then
+    accepted=$(timeout 30 bash -c 'until xdotool search --onlyvisible --name . |
+        grep -vx -e "$1" -e "$2"; do sleep 0.5; done' accepted "$main" "$password" |
+        head -n 1) || true
+    if [ -n "$accepted" ]; then
+        shoot "$accepted" 07-password-accepted
+        xdotool windowfocus "$accepted" 2>/dev/null || true
+        keys Return
+    else
+        fail "the password window did not answer the password"
+    fi
+    wallpaper_values() {
+        "$wine64" regedit /E "$work/desktop.reg" 'HKEY_CURRENT_USER\Control Panel\Desktop' \
+            >/dev/null 2>&1
+        values=$(iconv -f UTF-16 -t UTF-8 "$work/desktop.reg" | tr -d '\r')
+        grep -qx '"Wallpaper"="C:\\\\windows\\\\nuvens.bmp"' <<<"$values" &&
+            grep -qx '"TileWallpaper"="0"' <<<"$values"
+    }
+    if eventually wallpaper_values; then
         pass "the password window wrote Wallpaper and TileWallpaper"
     else
         fail "the registry lacks the wallpaper values:"$'\n'"$(grep -i wallpaper <<<"$values")"
@@ -200,11 +260,28 @@ else
 fi
 
 import -window root "$shots/08-screen.png"
-xdotool windowfocus "$main" 2>/dev/null && keys alt+F4 || true
+
+echo "== Alt+F4 in the About window ends the program"
+xdotool windowfocus --sync "$main"
+keys F1
+about=$(timeout 30 bash -c 'until xdotool search --onlyvisible --name "Velmorath" |
+    grep -vx "$1"; do sleep 0.5; done' about "$main" | head -n 1) || true
+if [ -n "$about" ]; then
+    sleep 1
+    keys alt+F4
+    if eventually bash -c '! xdotool search --onlyvisible --name Velmorath | grep -q .'; then
+        pass "Alt+F4 ended the program"
+    else
+        fail "Alt+F4 in the About window left windows open:" \
+            "$(xdotool search --onlyvisible --name Velmorath | xargs -r -n1 xdotool getwindowname)"
+    fi
+else
+    fail "the About window did not open again"
+fi
 echo "== screenshots in $shots"
 if [ "$failures" -gt 0 ]; then
     echo "== Windows smoke test: $failures failed; the program said:"
     cat "$work/program.log"
     exit 1
 fi
-echo "== Windows smoke test passed"
+echo "== Windows smoke test passed in $((SECONDS - started)) s after the build"

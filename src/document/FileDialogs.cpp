@@ -1,6 +1,8 @@
 #include "document/FileDialogs.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -144,6 +146,21 @@ void FileDialog::accept()
         }
     }
     QFileDialog::accept();
+}
+
+void FileDialog::hideEvent(QHideEvent *event)
+{
+    // A name typed into a folder the dialog has not read yet brings up the
+    // completion list once the folder is read, even when the dialog has
+    // closed in between (slow drives, Wine); that stray list would take the
+    // next click. The name field hands its completer back on focus.
+    if (auto *name = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        name && name->completer()) {
+        name->completer()->setWidget(nullptr);
+        if (QWidget *list = name->completer()->popup())
+            list->hide();
+    }
+    QFileDialog::hideEvent(event);
 }
 
 FileDialog *createOpenDialog(QWidget *parent)

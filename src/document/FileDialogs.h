@@ -36,6 +36,9 @@ public:
 
     void accept() override;
 
+protected:
+    void hideEvent(QHideEvent *event) override;
+
 private:
     void offerRemembered();
     int currentFilterIndex() const;

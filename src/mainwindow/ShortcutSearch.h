@@ -3,6 +3,7 @@
 #include <QKeySequence>
 #include <QObject>
 #include <QPointer>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -22,11 +23,16 @@ public:
     void add(QAction *item, const QKeySequence &key);
     // The first item carrying the key, or null.
     QAction *find(QKeyCombination key) const;
+    // Runs the item carrying a key pressed in one of the program's windows;
+    // true when the key was taken.
+    bool offer(QKeyCombination key);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    class SystemKeys;
+    std::unique_ptr<SystemKeys> systemKeys_;
     struct Entry {
         QPointer<QAction> item;
         QKeyCombination key;

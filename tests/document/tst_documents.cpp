@@ -8,6 +8,8 @@
 #include "common/LongWork.h"
 
 #include <QClipboard>
+#include <QCompleter>
+#include <QFileSystemModel>
 #include <QListView>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -316,6 +318,7 @@ private slots:
     void saveDialogRefusesNames();
     void saveDialogAddsTxtAndKeepsCurrentFolder();
     void fileTypesMatchWithoutRegardToCase();
+    void completionListDoesNotOutliveTheDialog();
     void openThenSaveKeepsBytes_data();
     void openThenSaveKeepsBytes();
     void openFailureLeavesEverything_data();
@@ -528,6 +531,53 @@ void TestDocuments::fileTypesMatchWithoutRegardToCase()
     QCOMPARE(lists->at(3), QStringList({"e.Html"}));
     QCOMPARE(lists->at(4), QStringList({"A.TXT", "b.txt", "c.doc", "D.Doc", "e.Html", "f.rft"}));
     QCOMPARE(lists->at(5).size(), 7);
+}
+
+void TestDocuments::completionListDoesNotOutliveTheDialog()
+{
+    TForm1 &form = *fx.form;
+    QVERIFY(QDir(fx.folder()).mkdir(QStringLiteral("sub")));
+    writeBytes(fx.path("sub/abc.txt"), "abc");
+    writeBytes(fx.path("abd.txt"), "abd");
+    form.Abrir->setFileName(fx.path("abd.txt"));
+
+    // The name is typed and confirmed before the dialog has read "sub": its
+    // completion list would come up once the folder is read.
+    auto folderRead = std::make_shared<std::unique_ptr<QSignalSpy>>();
+    whenModalOpens([=](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        waitUntilListed(dialog);
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        auto *model = qobject_cast<QFileSystemModel *>(name->completer()->model());
+        QVERIFY(model);
+        *folderRead = std::make_unique<QSignalSpy>(model, &QFileSystemModel::directoryLoaded);
+        name->setFocus();
+        name->clear();
+        QTest::keyClicks(name, QStringLiteral("sub/abc.txt"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    form.Abrir1->trigger();
+    QCOMPARE(form.windowTitle(), titled(QDir::toNativeSeparators(fx.path("sub/abc.txt"))));
+    QVERIFY(*folderRead);
+    if ((*folderRead)->isEmpty())
+        QVERIFY((*folderRead)->wait());
+    QCoreApplication::processEvents();
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+
+    // Opened again, the name field completes as before.
+    auto listed = std::make_shared<bool>(false);
+    whenModalOpens([=](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        waitUntilListed(dialog);
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        name->setFocus();
+        name->clear();
+        QTest::keyClicks(name, QStringLiteral("ab"));
+        *listed = name->completer()->popup()->isVisible();
+        dialog->reject();
+    });
+    form.Abrir1->trigger();
+    QVERIFY(*listed);
 }
 
 void TestDocuments::openThenSaveKeepsBytes_data()
