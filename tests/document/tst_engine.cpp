@@ -522,6 +522,17 @@ void TestEngine::splitsAndJoinsOfLongParagraphs()
     }
     QString difference;
     QVERIFY2(twins.sameCaretPlaces(&difference), qPrintable(difference));
+    // Undo and redo split and join the paragraphs again.
+    for (int i = 0; i < steps.size(); ++i) {
+        twins.engine.undo();
+        twins.reference.undo();
+        QVERIFY2(twins.sameRows(&difference), qPrintable(QStringLiteral("undo: ") + difference));
+    }
+    for (int i = 0; i < steps.size(); ++i) {
+        twins.engine.redo();
+        twins.reference.redo();
+        QVERIFY2(twins.sameRows(&difference), qPrintable(QStringLiteral("redo: ") + difference));
+    }
 }
 
 void TestEngine::rowsOfCharactersWithoutWidthAreCut_data()
