@@ -115,6 +115,19 @@ void RichEdit::repaintCaretInLongParagraph()
         row.translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value()));
 }
 
+// Input methods place their windows by the caret's rectangle, which Qt's
+// control cannot find in a long paragraph.
+QVariant RichEdit::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    const int position = textCursor().position();
+    if (query != Qt::ImCursorRectangle || !inLongParagraph(position))
+        return QTextEdit::inputMethodQuery(query);
+    // In the viewport's coordinates, as QTextEdit answers.
+    const QRectF caret = layout_->caretRect(position).translated(-horizontalScrollBar()->value(),
+                                                                 -verticalScrollBar()->value());
+    return caret.toRect();
+}
+
 void RichEdit::keyPressEvent(QKeyEvent *event)
 {
     if (moveInLongParagraph(event)) {

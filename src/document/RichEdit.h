@@ -25,6 +25,9 @@ public:
     // The document layout that places and paints the text.
     ScreenLayout *screenLayout() const { return layout_; }
 
+    using QTextEdit::inputMethodQuery;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
 protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;

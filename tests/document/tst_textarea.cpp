@@ -187,6 +187,8 @@ void TestTextArea::keysMoveLikeQt()
                                             -area()->verticalScrollBar()->value());
         QCOMPARE(caret, twin->cursorRect());
         QCOMPARE(area()->verticalScrollBar()->value(), twin->verticalScrollBar()->value());
+        QCOMPARE(area()->inputMethodQuery(Qt::ImCursorRectangle).toRect(),
+                 twin->inputMethodQuery(Qt::ImCursorRectangle).toRect());
     }
 }
 
