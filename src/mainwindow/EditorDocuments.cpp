@@ -6,6 +6,7 @@
 #include "document/DisplayLineIndex.h"
 #include "document/DocumentFile.h"
 #include "document/FileDialogs.h"
+#include "document/PrintBreaks.h"
 #include "document/RichEdit.h"
 #include "document/ScreenLayout.h"
 #include "document/TextPieces.h"
@@ -49,6 +50,17 @@ std::unique_ptr<QTextDocument> printableCopy(const RichEdit *area)
     std::unique_ptr<QTextDocument> copy(area->document()->clone());
     // The screen's document drops kerning to count rows; paper keeps it.
     copy->setDefaultFont(area->font());
+    for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
+        if (block.length() - 1 <= PrintBreaks::LongRun)
+            continue;
+        const QString text = block.text();
+        const QString broken = PrintBreaks::withBreakOpportunities(text);
+        if (broken.size() == text.size())
+            continue;
+        QTextCursor paragraph(block);
+        paragraph.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        paragraph.insertText(broken);
+    }
     QTextCursor all(copy.get());
     all.select(QTextCursor::Document);
     if (!QTextCursor(copy->begin()).charFormat().hasProperty(QTextFormat::ForegroundBrush)) {

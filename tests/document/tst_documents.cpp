@@ -3,6 +3,7 @@
 #include "document/tst_documents_fixture.h"
 
 #include "document/DocumentCodec.h"
+#include "document/PrintBreaks.h"
 #include "document/ScreenLayout.h"
 
 #include "common/LongWork.h"
@@ -341,6 +342,9 @@ private slots:
     void printsWholeTextUnderOpenDialogName();
     void cancelledPrintPrintsNothing();
     void printCarriesFontAndColours();
+    void breakOpportunitiesOnlyInLongRuns_data();
+    void breakOpportunitiesOnlyInLongRuns();
+    void printsALineWithoutSpaces();
     void printFailuresReachTheErrorBox_data();
     void printFailuresReachTheErrorBox();
     void newResetsLookButKeepsStyleAndDialogs();
@@ -1116,6 +1120,81 @@ void TestDocuments::printFailuresReachTheErrorBox()
         QVERIFY2(box.text().contains(pdf), qPrintable(box.text()));
     QVERIFY(pdf.isEmpty() || !QFileInfo::exists(pdf));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void TestDocuments::breakOpportunitiesOnlyInLongRuns_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("added");
+    const QString run(PrintBreaks::LongRun, QLatin1Char('m'));
+    QTest::newRow("short") << QStringLiteral("curto") << 0;
+    QTest::newRow("a run just long enough to stay") << run + QStringLiteral(" fim") << 0;
+    QTest::newRow("long words with spaces") << (run + QLatin1Char(' ')).repeated(20) << 0;
+    // From the run's LongRun-th character on, one every Spacing characters.
+    QTest::newRow("one character past") << run + QStringLiteral("x") << 1;
+    QTest::newRow("a long run") << run + QString(80, QLatin1Char('x')) << 10;
+    QTest::newRow("NUL bytes") << QString(PrintBreaks::LongRun + 17, QChar(0)) << 3;
+    QTest::newRow("runs after a space start again")
+        << run + QStringLiteral("x ") + run + QStringLiteral("yy") << 2;
+    // -1: where a cluster would be split the opportunity moves on.
+    QTest::newRow("combining marks stay on their letter")
+        << run + QStringLiteral("ae\u0301").repeated(30) << -1;
+    QTest::newRow("surrogate pairs stay whole")
+        << run + QStringLiteral("a\U0001F600").repeated(30) << -1;
+}
+
+// Zero-width spaces go only into runs without white space longer than
+// LongRun, at most Spacing characters apart, never inside a cluster; taking
+// them out gives the text back.
+void TestDocuments::breakOpportunitiesOnlyInLongRuns()
+{
+    QFETCH(QString, text);
+    QFETCH(int, added);
+    const QString broken = PrintBreaks::withBreakOpportunities(text);
+    if (added >= 0)
+        QCOMPARE(broken.count(QChar(0x200b)), added);
+    else
+        QVERIFY(broken.count(QChar(0x200b)) > 0);
+    QCOMPARE(QString(broken).remove(QChar(0x200b)), text);
+    for (qsizetype at = broken.indexOf(QChar(0x200b)); at >= 0;
+         at = broken.indexOf(QChar(0x200b), at + 1)) {
+        QVERIFY(!broken[at + 1].isMark());
+        QVERIFY(!broken[at + 1].isLowSurrogate());
+    }
+}
+
+// Qt's layout takes time growing with the square of a run without a break
+// opportunity: a megabyte without a space took about a minute to print.
+void TestDocuments::printsALineWithoutSpaces()
+{
+    TForm1 &form = *fx.form;
+    const QString pdf = fx.path("linha.pdf");
+    QString line;
+    while (line.size() < 400'000)
+        line += QString::fromUtf8("coraçãopãoavô");
+    form.RichE->setPlainText(line);
+    QPrinter *printer = form.imprimir->printer();
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(pdf);
+    whenModalOpens([](QWidget *modal) { static_cast<QDialog *>(modal)->done(QDialog::Accepted); });
+    form.Imprimir1->trigger();
+    // Page by page, without the page number Qt prints under each.
+    QString printed;
+    const QStringList pages = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
+                                  .split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    for (int page = 0; page < pages.size(); ++page) {
+        QStringList rows = pages[page].split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (!rows.isEmpty() && rows.last() == QString::number(page + 1))
+            rows.removeLast();
+        printed += rows.join(QString());
+    }
+    printed.remove(QChar(0x200b));
+    qsizetype differ = 0;
+    while (differ < printed.size() && differ < line.size() && printed[differ] == line[differ])
+        ++differ;
+    QVERIFY2(printed == line, qPrintable(QStringLiteral("from %1: \"%2\", printed \"%3\"")
+                                             .arg(differ)
+                                             .arg(line.mid(differ, 20), printed.mid(differ, 20))));
 }
 
 void TestDocuments::printCarriesFontAndColours()
