@@ -208,11 +208,16 @@ xdotool windowfocus --sync "$main"
 keys ctrl+a
 window 'Sem nome' >/dev/null || fail "New did not reset the title"
 
+# The program's other visible window: the About window, once F1 opened it.
+about_window() {
+    timeout 30 bash -c 'until xdotool search --onlyvisible --name "Velmorath" |
+        grep -vx "$1"; do sleep 0.5; done' about "$main" | head -n 1 || true
+}
+
 echo "== the About window (F1)"
 xdotool windowfocus --sync "$main"
 keys F1
-about=$(timeout 30 bash -c 'until xdotool search --onlyvisible --name "Velmorath" |
-    grep -vx "$1"; do sleep 0.5; done' about "$main" | head -n 1) || true
+about=$(about_window)
 if [ -n "$about" ]; then
     shoot "$about" 05-about
     # It closes when its small picture (at 112, 176, 88 x 31) is clicked.
@@ -264,8 +269,7 @@ import -window root "$shots/08-screen.png"
 echo "== Alt+F4 in the About window ends the program"
 xdotool windowfocus --sync "$main"
 keys F1
-about=$(timeout 30 bash -c 'until xdotool search --onlyvisible --name "Velmorath" |
-    grep -vx "$1"; do sleep 0.5; done' about "$main" | head -n 1) || true
+about=$(about_window)
 if [ -n "$about" ]; then
     sleep 1
     keys alt+F4

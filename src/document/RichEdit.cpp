@@ -210,17 +210,18 @@ bool RichEdit::moveInLongParagraph(QKeyEvent *event)
     }
     switch (found->step) {
     case Step::Left:
+    case Step::Right: {
+        const bool right = found->step == Step::Right;
+        // Without Shift a selection collapses to the side moved to.
         if (!found->select && cursor.hasSelection())
-            cursor.setPosition(std::min(position, cursor.anchor()));
+            cursor.setPosition(right ? std::max(position, cursor.anchor())
+                                     : std::min(position, cursor.anchor()));
         else
-            cursor.setPosition(layout_->previousCharacter(position), mode);
+            cursor.setPosition(right ? layout_->nextCharacter(position)
+                                     : layout_->previousCharacter(position),
+                               mode);
         break;
-    case Step::Right:
-        if (!found->select && cursor.hasSelection())
-            cursor.setPosition(std::max(position, cursor.anchor()));
-        else
-            cursor.setPosition(layout_->nextCharacter(position), mode);
-        break;
+    }
     case Step::Home: {
         const QTextBlock block = document()->findBlock(position);
         cursor.setPosition(
