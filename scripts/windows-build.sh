@@ -142,7 +142,8 @@ configure_qt() {
     # every resume: a copy in the cache outlives this checkout.
     local toolchain=$cache/toolchains/toolchain-mingw-w64-$arch.cmake
     mkdir -p "$cache/toolchains"
-    cp "$root/cmake/toolchain-mingw-w64-$arch.cmake" "$toolchain"
+    cp "$root/cmake/toolchain-mingw-w64.cmake" "$root/cmake/toolchain-mingw-w64-$arch.cmake" \
+        "$cache/toolchains/"
     # Direct2D stays on: in 6.4 switching it off also drops the DirectWrite
     # font code that the platform plugin and print support still call.
     # Debian's source has no wintab, which tablet events need.

@@ -1,16 +1,12 @@
 #include "document/PrintBreaks.h"
 
+#include "document/RowBreaker.h"
+
 namespace velmorath::PrintBreaks {
 
 namespace {
 
 constexpr QChar ZeroWidthSpace(0x200b);
-
-bool startsCluster(QStringView text, qsizetype at)
-{
-    const QChar c = text[at];
-    return !(c.isLowSurrogate() && at > 0 && text[at - 1].isHighSurrogate()) && !c.isMark();
-}
 
 } // namespace
 
@@ -29,7 +25,7 @@ QString withBreakOpportunities(QStringView text)
             continue;
         }
         ++sinceBreak;
-        if (i - runStart < LongRun || sinceBreak <= Spacing || !startsCluster(text, i))
+        if (i - runStart < LongRun || sinceBreak <= Spacing || !RowBreaker::startsCluster(text, i))
             continue;
         if (broken.isEmpty())
             broken.reserve(text.size() + text.size() / Spacing + 1);

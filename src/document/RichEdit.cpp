@@ -180,34 +180,28 @@ bool RichEdit::moveInLongParagraph(QKeyEvent *event)
         return false;
     QTextCursor cursor = textCursor();
     const int position = cursor.position();
-    const int row = rowOf(position);
-    const int page = std::max(1, int(std::ceil(viewport()->height() / layout_->rowHeight())));
     const QTextCursor::MoveMode mode =
         found->select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
-    switch (found->step) {
-    case Step::Up:
-        if (!longBetween(row - 1, row))
+    // Rows a vertical move reaches: the caret's paragraph or one it meets
+    // on the way must be long for the move to be ours.
+    const int reach = found->step == Step::Up         ? -1
+                      : found->step == Step::Down     ? 1
+                      : found->step == Step::PageUp   ? -rowsPerPage()
+                      : found->step == Step::PageDown ? rowsPerPage()
+                                                      : 0;
+    if (reach != 0) {
+        const int row = rowOf(position);
+        if (!longBetween(row, row + reach))
             return false;
-        moveRows(cursor, -1, mode);
-        break;
-    case Step::Down:
-        if (!longBetween(row, row + 1))
-            return false;
-        moveRows(cursor, 1, mode);
-        break;
-    case Step::PageUp:
-    case Step::PageDown: {
-        const int direction = found->step == Step::PageUp ? -1 : 1;
-        if (!longBetween(row, row + direction * page))
-            return false;
-        movePage(cursor, direction, mode);
-        break;
+        if (std::abs(reach) == 1)
+            moveRows(cursor, reach, mode);
+        else
+            movePage(cursor, reach < 0 ? -1 : 1, mode);
+        setTextCursor(cursor);
+        return true;
     }
-    default:
-        if (!inLongParagraph(position))
-            return false;
-        break;
-    }
+    if (!inLongParagraph(position))
+        return false;
     switch (found->step) {
     case Step::Left:
     case Step::Right: {
@@ -245,17 +239,22 @@ bool RichEdit::moveInLongParagraph(QKeyEvent *event)
     return true;
 }
 
+// The rows a page move goes, as QTextEdit counts them: those the area shows,
+// the last one partly.
+int RichEdit::rowsPerPage() const
+{
+    return std::max(1, int(std::ceil(viewport()->height() / layout_->rowHeight())));
+}
+
 // Where End puts the caret, as Qt's cursor does: before the space a row
 // breaks after, at the paragraph's end on its last row.
 int RichEdit::endOfRow(int position) const
 {
     const QTextBlock block = document()->findBlock(position);
-    const int offset = position - block.position();
-    const std::vector<int> starts = layout_->rowStarts(block);
-    const int row = layout_->rowPlace(block, offset).row;
-    if (row + 1 >= int(starts.size()))
+    const ScreenLayout::RowPlace place = layout_->rowPlace(block, position - block.position());
+    if (place.row + 1 >= block.lineCount())
         return block.position() + block.length() - 1;
-    int end = block.position() + starts[size_t(row) + 1];
+    int end = block.position() + place.end;
     if (document()->characterAt(end - 1).isSpace())
         --end;
     return end;
@@ -285,7 +284,7 @@ bool RichEdit::moveRows(QTextCursor &cursor, int rows, QTextCursor::MoveMode mod
 // first or last row and the view stays.
 bool RichEdit::movePage(QTextCursor &cursor, int direction, QTextCursor::MoveMode mode)
 {
-    const int page = std::max(1, int(std::ceil(viewport()->height() / layout_->rowHeight())));
+    const int page = rowsPerPage();
     const int row = rowOf(cursor.position());
     const int last = layout_->totalRows() - 1;
     const int target = row + direction * page;

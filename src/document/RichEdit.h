@@ -48,6 +48,7 @@ private:
     bool moveRows(QTextCursor &cursor, int rows, QTextCursor::MoveMode mode);
     bool movePage(QTextCursor &cursor, int direction, QTextCursor::MoveMode mode);
     int endOfRow(int position) const;
+    int rowsPerPage() const;
 
     std::unique_ptr<DisplayLineIndex> lines_;
     ScreenLayout *layout_ = nullptr;

@@ -47,16 +47,6 @@ bool isGlueSpace(char16_t c)
     return QChar(c).decompositionTag() == QChar::NoBreak;
 }
 
-bool startsCluster(QStringView text, int at)
-{
-    if (at <= 0 || at >= text.size())
-        return true;
-    const QChar c = text[at];
-    if (c.isLowSurrogate() && text[at - 1].isHighSurrogate())
-        return false;
-    return !c.isMark();
-}
-
 bool isLatinLetterOrDigit(char16_t c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
@@ -104,6 +94,16 @@ bool findSimpleBreaks(QStringView text, std::vector<std::uint8_t> &breaks)
 }
 
 } // namespace
+
+bool RowBreaker::startsCluster(QStringView text, qsizetype at)
+{
+    if (at <= 0 || at >= text.size())
+        return true;
+    const QChar c = text[at];
+    if (c.isLowSurrogate() && text[at - 1].isHighSurrogate())
+        return false;
+    return !c.isMark();
+}
 
 QFont RowBreaker::engineFont(const QFont &font)
 {

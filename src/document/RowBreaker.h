@@ -23,6 +23,10 @@ public:
     // where the script does not need it.
     static QFont engineFont(const QFont &font);
 
+    // Whether a cluster of characters that move as one (a surrogate pair, a
+    // letter and its combining marks) starts at `at`.
+    static bool startsCluster(QStringView text, qsizetype at);
+
     struct Row {
         int length;      // characters, trailing spaces included
         int glyphs;      // what QTextLine::setNumColumns counts for them

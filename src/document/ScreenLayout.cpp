@@ -652,15 +652,15 @@ ScreenLayout::RowPlace ScreenLayout::rowPlace(const QTextBlock &block, int offse
         const std::vector<int> &starts = longRowsOf(block)->starts;
         const auto after = std::upper_bound(starts.begin(), starts.end(), offset);
         const int row = int(std::max<std::ptrdiff_t>(0, after - starts.begin() - 1));
-        return {row, starts[size_t(row)]};
+        return {row, starts[size_t(row)], after == starts.end() ? block.length() - 1 : *after};
     }
     if (block.length() - 1 >= longParagraph_)
-        return {0, 0};
+        return {0, 0, block.length() - 1};
     layOut(block);
     const QTextLine line = block.layout()->lineForTextPosition(offset);
     if (!line.isValid())
-        return {0, 0};
-    return {line.lineNumber(), line.textStart()};
+        return {0, 0, block.length() - 1};
+    return {line.lineNumber(), line.textStart(), line.textStart() + line.textLength()};
 }
 
 // The text and breaks of rows first..end-1 of a long paragraph.

@@ -47,6 +47,7 @@ public:
     struct RowPlace {
         int row;   // in the paragraph, from 0
         int start; // the row's first character, as an offset in the paragraph
+        int end;   // the next row's first character, or the paragraph's length
     };
     RowPlace rowPlace(const QTextBlock &block, int offset) const;
 
