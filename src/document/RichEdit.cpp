@@ -7,6 +7,8 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBlock>
@@ -225,13 +227,22 @@ bool RichEdit::moveInLongParagraph(QKeyEvent *event)
     case Step::End:
         cursor.setPosition(endOfRow(position), mode);
         break;
-    case Step::Delete:
+    case Step::Delete: {
         if (cursor.hasSelection())
             return false;
-        cursor.setPosition(layout_->nextCharacter(position), QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
+        // Character by character and outside an edit block, as Qt's Delete
+        // removes: typed deletions then merge into one undo step.
+        const int next = layout_->nextCharacter(position);
+        cursor.setPosition(next);
+        while (cursor.position() > position)
+            cursor.deletePreviousChar();
+        // The caret's x for vertical moves is found again, as after Qt's.
+        QTextCursor caret = textCursor();
+        caret.setVerticalMovementX(-1);
+        setTextCursor(caret);
         ensureCursorVisible();
         return true;
+    }
     default:
         break;
     }
@@ -300,6 +311,21 @@ bool RichEdit::movePage(QTextCursor &cursor, int direction, QTextCursor::MoveMod
     return true;
 }
 
+// Qt's control selects the word under a double-click through the row's line
+// in the paragraph's own layout, which a long paragraph does not have.
+void RichEdit::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTextEdit::mouseDoubleClickEvent(event);
+    QTextCursor cursor = textCursor();
+    if (event->button() != Qt::LeftButton || cursor.hasSelection() ||
+        !inLongParagraph(cursor.position()))
+        return;
+    const auto [start, end] = layout_->wordAt(cursor.position());
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
 RichEdit::~RichEdit() = default;
 
 void RichEdit::installScreenLayout()
@@ -345,6 +371,8 @@ void RichEdit::insertFromMimeData(const QMimeData *source)
         return;
     const QString text = source->text();
     QTextCursor cursor = textCursor();
+    // As QTextEdit's own paste: the caret ends in view.
+    const auto showCaret = qScopeGuard([this] { ensureCursorVisible(); });
     if (text.size() <= TextPieces::PieceChars) {
         cursor.insertText(text);
         return;

@@ -23,9 +23,8 @@ namespace {
 // Paragraphs whose layouts are kept; beyond this the least recently used
 // half is dropped. A screen holds far fewer.
 constexpr size_t KeptLayouts = 512;
-// An edit touching no more paragraphs than this clears their layouts itself
-// instead of relying on the document to have invalidated them.
-constexpr int ClearedByEdit = 16;
+// A remembered paragraph whose place an edit lost: its lines are not used.
+constexpr int Unplaced = -1;
 constexpr qreal Far = 1e9;
 // Characters read at once while counting rows.
 constexpr int ChunkChars = 1 << 20;
@@ -37,6 +36,8 @@ constexpr int Context = 256;
 constexpr int FirstWindow = 4096;
 // Characters looked at for a cluster of characters that move as one.
 constexpr int ClusterReach = 64;
+// Characters first read on each side of a double-click for its word.
+constexpr int WordReach = 256;
 
 // A long paragraph's row starts, kept with it by the document. When the
 // document deletes the paragraph (joining it to another), its rows go to
@@ -478,8 +479,15 @@ void ScreenLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
     QTextDocument *doc = document();
     if (!breaker_ || currentKey() != key_) {
+        // The width a changed paragraph needed was measured on its old text
+        // (a load whose end finds the scroll bar shown, say).
+        for (QTextBlock block = doc->findBlock(from);
+             block.isValid() && block.position() <= from + charsAdded; block = block.next())
+            block.setUserState(-1);
+        orphan_ = {};
+        ahead_.reset();
         recountAll();
-        emit documentSizeChanged(documentSize());
+        reportSize(true);
         emit update(QRectF(0, 0, Far, Far));
         return;
     }
@@ -501,14 +509,10 @@ void ScreenLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         last = doc->lastBlock();
     if (!first.isValid())
         return;
-    if (last.blockNumber() - first.blockNumber() < ClearedByEdit) {
-        for (QTextBlock block = first; block.isValid(); block = block.next()) {
-            block.layout()->clearLayout();
-            if (block == last)
-                break;
-        }
-    }
-    const int rowsBefore = totalRows();
+    // The document keeps a changed paragraph's lines; the ones between these
+    // two are new or lost their remembered place.
+    first.layout()->clearLayout();
+    last.layout()->clearLayout();
     bool moved = false;
     if (first == doc->begin() && last == doc->lastBlock() && takeCountsAhead())
         moved = true;
@@ -516,11 +520,24 @@ void ScreenLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         moved = recount(first, last);
     orphan_ = {};
     ahead_.reset();
-    if (totalRows() != rowsBefore)
-        emit documentSizeChanged(documentSize());
+    // Paragraphs inserted or deleted move the rows below them too.
+    moved = moved || totalRows() != reportedRows_;
+    reportSize();
     const qreal top = blockTop(first);
     const qreal bottom = moved ? Far : blockTop(last) + last.lineCount() * rowHeight();
     emit update(QRectF(0, top, Far, bottom - top));
+}
+
+// Tells the view of a new height. The rows before an edit are no guide:
+// the document gives a paragraph it inserts one row before the layout hears
+// of it, and takes a deleted one's rows away.
+void ScreenLayout::reportSize(bool always) const
+{
+    const int rows = totalRows();
+    if (rows == reportedRows_ && !always)
+        return;
+    reportedRows_ = rows;
+    emit const_cast<ScreenLayout *>(this)->documentSizeChanged(documentSize());
 }
 
 // ---- laying out ------------------------------------------------------------
@@ -551,7 +568,12 @@ void ScreenLayout::layOut(const QTextBlock &block) const
     if (block.length() - 1 >= longParagraph_)
         return;
     QTextLayout *layout = block.layout();
-    if (layout->lineCount() == 0) {
+    // Lines are trusted only where this layout placed them and no edit has
+    // touched the paragraph since: the document keeps an edited paragraph's
+    // old lines.
+    const auto known = laidOut_.find(block.fragmentIndex());
+    const bool placed = known != laidOut_.end() && known->second.position == block.position();
+    if (!placed || layout->lineCount() == 0) {
         breaker_->breakRows(block.text(), rows_);
         placeLines(block, layout);
     }
@@ -615,8 +637,8 @@ void ScreenLayout::layOutByQt(const QTextBlock &block, QTextLayout *layout) cons
     if (block.lineCount() != layout->lineCount()) {
         QTextBlock(block).setLineCount(layout->lineCount());
         QTextBlock(block).setUserState(-1);
+        reportSize();
         auto *self = const_cast<ScreenLayout *>(this);
-        emit self->documentSizeChanged(documentSize());
         emit self->update(QRectF(0, blockTop(block), Far, Far));
     }
 }
@@ -783,6 +805,29 @@ int ScreenLayout::previousCharacter(int position) const
     return position - reach + int(previous >= 0 ? previous : 0);
 }
 
+std::pair<int, int> ScreenLayout::wordAt(int position) const
+{
+    const QTextBlock block = document()->findBlock(position);
+    const int length = block.length() - 1;
+    const int offset = position - block.position();
+    // Word boundaries depend on a few characters around them: a word that
+    // comes this close to a window's cut is looked for in a wider one.
+    constexpr int Margin = 16;
+    for (qint64 reach = WordReach;; reach *= 2) {
+        const int begin = int(std::max<qint64>(0, offset - reach));
+        const int end = int(std::min<qint64>(length, offset + reach));
+        QTextDocument window;
+        window.setPlainText(textAt(block.position() + begin, end - begin));
+        QTextCursor word(&window);
+        word.setPosition(offset - begin);
+        word.select(QTextCursor::WordUnderCursor);
+        if ((begin == 0 || word.anchor() >= Margin) &&
+            (end == length || word.position() <= end - begin - Margin))
+            return {block.position() + begin + word.anchor(),
+                    block.position() + begin + word.position()};
+    }
+}
+
 int ScreenLayout::cursorWidth() const
 {
     bool ok = false;
@@ -940,21 +985,16 @@ void ScreenLayout::remember(const QTextBlock &block) const
 }
 
 // Keeps the remembered positions in step with an edit. Paragraphs inside the
-// changed text may be gone; the document has invalidated their layouts if
-// not, so they are only forgotten.
+// changed text may be gone or changed; those still alive keep their old
+// lines, which layOut then no longer trusts.
 void ScreenLayout::shiftRemembered(int from, int removed, int added)
 {
-    for (auto it = laidOut_.begin(); it != laidOut_.end();) {
-        int &position = it->second.position;
-        if (position > from + removed) {
+    for (auto &[index, remembered] : laidOut_) {
+        int &position = remembered.position;
+        if (position > from + removed)
             position += added - removed;
-        } else if (removed > 0 && position >= from) {
-            it = laidOut_.erase(it);
-            continue;
-        } else if (removed == 0 && position > from) {
-            position += added;
-        }
-        ++it;
+        else if (removed > 0 && position >= from)
+            position = Unplaced;
     }
 }
 

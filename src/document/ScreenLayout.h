@@ -8,6 +8,7 @@
 #include <QTextLayout>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 namespace velmorath {
 
@@ -62,6 +63,9 @@ public:
     // next paragraph's start after a paragraph's end.
     int nextCharacter(int position) const;
     int previousCharacter(int position) const;
+    // The word a double-click at a position selects, as Qt's cursor finds
+    // it, read from the text around it only: its start and end.
+    std::pair<int, int> wordAt(int position) const;
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
@@ -86,6 +90,7 @@ private:
     void shiftRemembered(int from, int removed, int added);
     void forget(bool clearLayouts) const;
     void dropOldLayouts() const;
+    void reportSize(bool always = false) const;
 
 public:
     // A long paragraph's row starts (offsets in it) and its length.
@@ -138,6 +143,7 @@ private:
     mutable std::unordered_map<int, Remembered> laidOut_;
     mutable quint64 clock_ = 0;
     mutable bool reading_ = false;
+    mutable int reportedRows_ = -1;
     int longParagraph_ = DefaultLongParagraph;
     KeptRows orphan_;
     // Rows counted ahead of a load: per paragraph its rows and the width it

@@ -10,6 +10,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
+#include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -33,6 +35,85 @@ QString prose(int paragraphs)
 
 using KeyList = QList<QPair<int, int>>; // key, modifiers
 
+// One thing a user does, sent alike to the area and to its twin.
+struct Action {
+    enum Kind { Key, Paste, Click, DoubleClick } kind = Key;
+    int key = 0;
+    int modifiers = 0;
+    QString text; // what Paste pastes
+    QPoint point; // where a click lands, in the viewport
+};
+using Actions = QList<Action>;
+
+Action key(int key, int modifiers = 0)
+{
+    return {Action::Key, key, modifiers, {}, {}};
+}
+
+Action paste(const QString &text)
+{
+    return {Action::Paste, 0, 0, text, {}};
+}
+
+Action doubleClick(QPoint point)
+{
+    return {Action::DoubleClick, 0, 0, {}, point};
+}
+
+Actions repeated(const Action &action, int count)
+{
+    return Actions(count, action);
+}
+
+void perform(QTextEdit *edit, const Action &action)
+{
+    switch (action.kind) {
+    case Action::Key:
+        QTest::keyClick(edit, Qt::Key(action.key), Qt::KeyboardModifiers(action.modifiers));
+        break;
+    case Action::Paste: {
+        auto *data = new QMimeData;
+        data->setText(action.text);
+        QGuiApplication::clipboard()->setMimeData(data);
+        edit->paste();
+        break;
+    }
+    case Action::Click:
+        QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, action.point);
+        break;
+    case Action::DoubleClick:
+        // As a user's: a press and release, then the double-click.
+        QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, action.point);
+        QTest::mouseDClick(edit->viewport(), Qt::LeftButton, {}, action.point);
+        break;
+    }
+}
+
+// What the viewport shows, painted straight from the document's layout the
+// way QTextEdit paints it, so focus and the caret's blinking play no part.
+QImage painted(QTextEdit *edit)
+{
+    QImage image(edit->viewport()->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const QPoint offset(edit->horizontalScrollBar()->value(), edit->verticalScrollBar()->value());
+    painter.translate(-offset);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.cursorPosition = edit->textCursor().position();
+    context.clip = QRectF(offset, image.size());
+    context.palette.setColor(QPalette::Text, Qt::black);
+    if (edit->textCursor().hasSelection()) {
+        QAbstractTextDocumentLayout::Selection selection;
+        selection.cursor = edit->textCursor();
+        selection.format.setBackground(QColor(0, 0, 160));
+        selection.format.setForeground(Qt::white);
+        context.selections.append(selection);
+    }
+    painter.setClipRect(context.clip);
+    edit->document()->documentLayout()->draw(&painter, context);
+    return image;
+}
+
 KeyList times(const KeyList &keys, int count)
 {
     KeyList all;
@@ -41,7 +122,48 @@ KeyList times(const KeyList &keys, int count)
     return all;
 }
 
+// Each paragraph's rows as the area counts them and as Qt's own layout of
+// the twin finds them: the first difference, or an empty string.
+QString firstRowDifference(const QTextEdit *area, const QTextEdit *twin)
+{
+    twin->document()->documentLayout()->documentSize();
+    QTextBlock mine = area->document()->begin();
+    QTextBlock theirs = twin->document()->begin();
+    for (; mine.isValid() && theirs.isValid(); mine = mine.next(), theirs = theirs.next()) {
+        if (mine.lineCount() != theirs.layout()->lineCount())
+            return QStringLiteral("paragraph %1: %2 rows, Qt %3")
+                .arg(mine.blockNumber())
+                .arg(mine.lineCount())
+                .arg(theirs.layout()->lineCount());
+    }
+    return mine.isValid() == theirs.isValid() ? QString() : QStringLiteral("paragraph counts");
+}
+
+// Lines of words of the lengths given in turn, `count` of them.
+QString lines(int count, const QList<int> &lengths)
+{
+    QStringList list;
+    for (int i = 0; i < count; ++i) {
+        QString line;
+        for (int w = i; line.size() < lengths[i % lengths.size()]; ++w)
+            line += QStringLiteral("casa%1 ").arg(w % 1000);
+        list << line.left(lengths[i % lengths.size()]);
+    }
+    return list.join(QLatin1Char('\n'));
+}
+
+// One paragraph of words of at least `size` characters.
+QString words(int size)
+{
+    QString text;
+    for (int w = 0; text.size() < size; ++w)
+        text += QStringLiteral("termo%1 ").arg((w * 17) % 89);
+    return text;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Action)
 
 class TestTextArea : public QObject {
     Q_OBJECT
@@ -49,7 +171,7 @@ class TestTextArea : public QObject {
     std::unique_ptr<QTextEdit> twin;
 
     // A bare QTextEdit with the area's size, font, wrapping and text.
-    QTextEdit *makeTwin(const QString &text)
+    QTextEdit *makeTwin(const QString &text, bool fillArea = true)
     {
         RichEdit *area = fx.form->RichE;
         twin = std::make_unique<QTextEdit>();
@@ -60,7 +182,8 @@ class TestTextArea : public QObject {
         twin->setFrameStyle(area->frameStyle());
         twin->resize(area->size());
         twin->setPlainText(text);
-        area->setPlainText(text);
+        if (fillArea)
+            area->setPlainText(text);
         twin->show();
         if (!QTest::qWaitForWindowExposed(twin.get()))
             return nullptr;
@@ -71,6 +194,9 @@ class TestTextArea : public QObject {
     }
 
     RichEdit *area() const { return fx.form->RichE; }
+
+    // The first way the area differs from its twin, or an empty string.
+    QString differenceFromTwin() const;
 
 private slots:
     void init() { QVERIFY(fx.start()); }
@@ -85,6 +211,9 @@ private slots:
     void clicksAndDragsLikeQt_data();
     void clicksAndDragsLikeQt();
     void scrollBarReachesBothEnds();
+    void editsLikeQt_data();
+    void editsLikeQt();
+    void openedFileHasQtsRows();
     void undoRedoOfTypingAndPaste();
     void alignmentIsPainted();
     void selectionShowsOnlyWithFocus();
@@ -288,6 +417,128 @@ void TestTextArea::scrollBarReachesBothEnds()
         area()->document()->documentLayout()->blockBoundingRect(block);
         QCOMPARE(block.layout()->lineCount(), block.lineCount());
     }
+}
+
+QString TestTextArea::differenceFromTwin() const
+{
+    auto differ = [](const char *what, auto mine, auto theirs) {
+        QString text;
+        QDebug(&text) << what << mine << "Qt" << theirs;
+        return text;
+    };
+    const QTextCursor mine = area()->textCursor(), theirs = twin->textCursor();
+    if (area()->document()->characterCount() != twin->document()->characterCount() ||
+        area()->toPlainText() != twin->toPlainText())
+        return differ("text of length", area()->document()->characterCount(),
+                      twin->document()->characterCount());
+    if (mine.position() != theirs.position() || mine.anchor() != theirs.anchor())
+        return differ("caret and anchor", QPoint(mine.position(), mine.anchor()),
+                      QPoint(theirs.position(), theirs.anchor()));
+    const QString rows = firstRowDifference(area(), twin.get());
+    // Qt's layout works on in the background and guesses the height of what
+    // it has not reached; its scroll bars as they end up, once it is done.
+    QMetaObject::invokeMethod(twin.get(), "_q_adjustScrollbars", Qt::DirectConnection);
+    if (!rows.isEmpty())
+        return rows;
+    for (const auto &[name, a, b] :
+         {std::tuple{"vertical bar", area()->verticalScrollBar(), twin->verticalScrollBar()},
+          std::tuple{"horizontal bar", area()->horizontalScrollBar(),
+                     twin->horizontalScrollBar()}}) {
+        const QList<int> ours = {a->isVisible(), a->minimum(), a->maximum(), a->value()};
+        const QList<int> qts = {b->isVisible(), b->minimum(), b->maximum(), b->value()};
+        if (ours != qts)
+            return differ(name, ours, qts);
+    }
+    const QRect caret = area()
+                            ->screenLayout()
+                            ->caretRect(mine.position())
+                            .toRect()
+                            .translated(-area()->horizontalScrollBar()->value(),
+                                        -area()->verticalScrollBar()->value());
+    if (caret != twin->cursorRect())
+        return differ("caret rectangle", caret, twin->cursorRect());
+    const QImage a = painted(area()), b = painted(twin.get());
+    if (a.size() != b.size())
+        return differ("painted size", a.size(), b.size());
+    // A selection's edge may round to the next pixel.
+    for (int y = 0; y < a.height(); ++y) {
+        int differing = 0;
+        for (int x = 0; x < a.width(); ++x)
+            differing += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        if (differing > 2)
+            return differ("pixels differing on line", y, differing);
+    }
+    return {};
+}
+
+void TestTextArea::editsLikeQt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<Actions>("actions");
+    const QString screens = lines(200, {12, 40, 0, 75});
+    QTest::newRow("enter grows the text") << screens << 300 << repeated(key(Qt::Key_Return), 3);
+    QTest::newRow("backspace joins lines")
+        << screens << 400 << repeated(key(Qt::Key_Backspace), 60);
+    QTest::newRow("deleting to the end removes the scroll bar")
+        << screens << 200
+        << Actions{key(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier), key(Qt::Key_Delete)};
+    QTest::newRow("paste of many lines at the start")
+        << QStringLiteral("trinta caracteres exatos aqui.\nsegunda") << 0
+        << Actions{paste(lines(2500, {77, 31, 52}))};
+    QTest::newRow("delete at the start of a long first paragraph")
+        << words(500'000) + QStringLiteral("\ndepois") << 0 << Actions{key(Qt::Key_Delete)};
+    QTest::newRow("delete at the start of a long paragraph")
+        << QStringLiteral("antes\n") + words(500'000) + QStringLiteral("\ndepois") << 6
+        << Actions{key(Qt::Key_Delete)};
+    QTest::newRow("double-click on a word of a long paragraph")
+        << words(40'000) << 0 << Actions{doubleClick({60, 40})};
+    QTest::newRow("backspace then delete in a long paragraph, undone")
+        << QStringLiteral("Arquivo casa azul ") + words(40'000) << 5
+        << Actions{key(Qt::Key_Backspace), key(Qt::Key_Delete), key(Qt::Key_Z, Qt::ControlModifier),
+                   key(Qt::Key_Z, Qt::ControlModifier), key(Qt::Key_Y, Qt::ControlModifier)};
+    QTest::newRow("large paste of lines")
+        << QStringLiteral("inicio\n") << 7 << Actions{paste(lines(5000, {60, 104, 83, 97}))};
+    QTest::newRow("delete in short paragraphs with tabs")
+        << QStringLiteral("a\tb\t\tc palavra\x8f\tmais\t\t\tpalavras longas aqui\t\n").repeated(30)
+        << 0 << repeated(key(Qt::Key_Delete), 80);
+}
+
+void TestTextArea::editsLikeQt()
+{
+    QFETCH(QString, text);
+    QFETCH(int, start);
+    QFETCH(Actions, actions);
+    QVERIFY(makeTwin(text));
+    for (QTextEdit *edit : {static_cast<QTextEdit *>(area()), twin.get()}) {
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(start);
+        edit->setTextCursor(cursor);
+    }
+    QString difference = differenceFromTwin();
+    QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("at the start: ") + difference));
+    for (int i = 0; i < actions.size(); ++i) {
+        perform(area(), actions[i]);
+        perform(twin.get(), actions[i]);
+        difference = differenceFromTwin();
+        QVERIFY2(difference.isEmpty(),
+                 qPrintable(QStringLiteral("after action %1: ").arg(i + 1) + difference));
+    }
+}
+
+// A file opened in the program's own window: the rows counted while it
+// loads are Qt's rows, at the width the area has once the text is in.
+void TestTextArea::openedFileHasQtsRows()
+{
+    const QString path = QFINDTESTDATA("fixtures/tab-rows-at-open.txt");
+    QVERIFY(!path.isEmpty());
+    fx.form->loadDocument(path);
+    QTest::qWait(20);
+    QVERIFY(makeTwin(area()->toPlainText(), false));
+    QCOMPARE(area()->viewport()->size(), twin->viewport()->size());
+    const QString difference = firstRowDifference(area(), twin.get());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(area()->verticalScrollBar()->maximum(), twin->verticalScrollBar()->maximum());
 }
 
 void TestTextArea::undoRedoOfTypingAndPaste()
