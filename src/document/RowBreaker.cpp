@@ -129,7 +129,9 @@ RowBreaker::RowBreaker(const QFont &font, qreal width)
     QTextLine line = probe.createLine();
     line.setNumColumns(1);
     probe.endLayout();
-    rowHeight_ = line.height();
+    // As Qt's document layout steps from row to row: the font's leading
+    // included, rounded up to whole pixels.
+    rowHeight_ = std::ceil(line.ascent() + line.descent() + line.leading());
 }
 
 // The advance as Qt's layout adds it up (characters it does not print count

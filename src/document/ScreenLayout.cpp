@@ -599,6 +599,7 @@ void ScreenLayout::placeLines(const QTextBlock &block, QTextLayout *layout) cons
             agrees = false;
             break;
         }
+        line.setLeadingIncluded(true);
         const RowBreaker::Row &row = rows_[i];
         if (row.spacesOnly)
             line.setNumColumns(row.glyphs, 0);
@@ -630,6 +631,7 @@ void ScreenLayout::layOutByQt(const QTextBlock &block, QTextLayout *layout) cons
         QTextLine line = layout->createLine();
         if (!line.isValid())
             break;
+        line.setLeadingIncluded(true);
         line.setLineWidth(rowWidth());
         line.setPosition(QPointF(0, i * rowHeight()));
     }
@@ -723,6 +725,7 @@ std::unique_ptr<QTextLayout> ScreenLayout::rowLayout(const QTextBlock &block,
     layout->setCacheEnabled(true);
     layout->beginLayout();
     QTextLine line = layout->createLine();
+    line.setLeadingIncluded(true);
     if (row.shape.spacesOnly)
         line.setNumColumns(row.shape.glyphs, 0);
     else
@@ -731,6 +734,7 @@ std::unique_ptr<QTextLayout> ScreenLayout::rowLayout(const QTextBlock &block,
         layout->endLayout();
         layout->beginLayout();
         line = layout->createLine();
+        line.setLeadingIncluded(true);
         line.setNumColumns(row.size);
     }
     const qreal width = rowWidth();

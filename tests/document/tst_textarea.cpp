@@ -37,8 +37,8 @@ using KeyList = QList<QPair<int, int>>; // key, modifiers
 
 // One thing a user does, sent alike to the area and to its twin.
 struct Action {
-    enum Kind { Key, Paste, Click, DoubleClick } kind = Key;
-    int key = 0;
+    enum Kind { Key, Paste, Click, DoubleClick, PointSize } kind = Key;
+    int key = 0; // or the point size
     int modifiers = 0;
     QString text; // what Paste pastes
     QPoint point; // where a click lands, in the viewport
@@ -60,6 +60,11 @@ Action doubleClick(QPoint point)
     return {Action::DoubleClick, 0, 0, {}, point};
 }
 
+Action pointSize(int size)
+{
+    return {Action::PointSize, size, 0, {}, {}};
+}
+
 Actions repeated(const Action &action, int count)
 {
     return Actions(count, action);
@@ -76,6 +81,13 @@ void perform(QTextEdit *edit, const Action &action)
         data->setText(action.text);
         QGuiApplication::clipboard()->setMimeData(data);
         edit->paste();
+        break;
+    }
+    case Action::PointSize: {
+        // The twin's font is the area's as its document gets it already.
+        QFont font = edit->font();
+        font.setPointSize(action.key);
+        edit->setFont(font);
         break;
     }
     case Action::Click:
@@ -499,6 +511,9 @@ void TestTextArea::editsLikeQt_data()
                    key(Qt::Key_Z, Qt::ControlModifier), key(Qt::Key_Y, Qt::ControlModifier)};
     QTest::newRow("large paste of lines")
         << QStringLiteral("inicio\n") << 7 << Actions{paste(lines(5000, {60, 104, 83, 97}))};
+    for (const int size : {8, 9, 11, 12, 14, 18, 26, 72})
+        QTest::addRow("rows at %d points", size)
+            << prose(60) << 900 << Actions{pointSize(size), key(Qt::Key_Down), key(Qt::Key_End)};
     QTest::newRow("delete in short paragraphs with tabs")
         << QStringLiteral("a\tb\t\tc palavra\x8f\tmais\t\t\tpalavras longas aqui\t\n").repeated(30)
         << 0 << repeated(key(Qt::Key_Delete), 80);
