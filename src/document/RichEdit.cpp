@@ -65,6 +65,30 @@ void RichEdit::followLongParagraphs()
     };
     connect(this, &QTextEdit::selectionChanged, this, repaintSelection);
     connect(this, &QTextEdit::cursorPositionChanged, this, repaintSelection);
+    connect(this, &QTextEdit::cursorPositionChanged, this, &RichEdit::keepVerticalX);
+    // Qt's cursor finds its x again after an edit of the text, not after
+    // one of its formats (an alignment); the layout has the edit only once
+    // the document says its contents changed.
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int, int removed, int added) { textEdited_ = textEdited_ || removed != added; });
+    connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        if (std::exchange(textEdited_, false))
+            keepVerticalX();
+    });
+}
+
+// Qt's cursor takes the x that vertical moves keep whenever it is placed or
+// edits, from its paragraph's layout; in a long paragraph it finds none, so
+// the area notes it then.
+void RichEdit::keepVerticalX()
+{
+    const QTextCursor cursor = textCursor();
+    if (cursor.verticalMovementX() >= 0 || !inLongParagraph(cursor.position())) {
+        keptX_ = {-1, -1};
+        return;
+    }
+    keptX_ = {cursor.position(),
+              int(layout_->caretRect(cursor.position()).x() - document()->documentMargin())};
 }
 
 bool RichEdit::inLongParagraph(int position) const
@@ -195,9 +219,11 @@ bool RichEdit::moveInLongParagraph(QKeyEvent *event)
         const int row = rowOf(position);
         if (!longBetween(row, row + reach))
             return false;
-        if (std::abs(reach) == 1)
-            moveRows(cursor, reach, mode);
-        else
+        // Selecting past the first or last row goes to the text's end, as
+        // Qt's control does.
+        if (std::abs(reach) == 1 && !moveRows(cursor, reach, mode) && found->select)
+            cursor.movePosition(reach < 0 ? QTextCursor::Start : QTextCursor::End, mode);
+        else if (std::abs(reach) != 1)
             movePage(cursor, reach < 0 ? -1 : 1, mode);
         setTextCursor(cursor);
         return true;
@@ -279,11 +305,13 @@ bool RichEdit::moveRows(QTextCursor &cursor, int rows, QTextCursor::MoveMode mod
     if (target < 0 || target >= layout_->totalRows())
         return false;
     // The x Qt's cursor keeps across vertical moves, in its paragraph's
-    // layout, whose left edge is the document margin.
+    // layout, whose left edge is the document margin; Qt truncates it.
     const qreal margin = document()->documentMargin();
     int x = cursor.verticalMovementX();
-    if (x < 0)
-        x = qRound(layout_->caretRect(position).x() - margin);
+    if (x < 0 && keptX_.first == position)
+        x = keptX_.second;
+    else if (x < 0)
+        x = int(layout_->caretRect(position).x() - margin);
     const qreal y = margin + (target + 0.5) * layout_->rowHeight();
     cursor.setPosition(layout_->hitTest(QPointF(x + margin, y), Qt::FuzzyHit), mode);
     cursor.setVerticalMovementX(x);

@@ -2,6 +2,7 @@
 
 #include <QTextEdit>
 #include <memory>
+#include <utility>
 
 namespace velmorath {
 
@@ -38,6 +39,7 @@ protected:
 private slots:
     void showInView(const QRectF &rect);
     void repaintCaretInLongParagraph();
+    void keepVerticalX();
 
 private:
     void installScreenLayout();
@@ -53,6 +55,9 @@ private:
 
     std::unique_ptr<DisplayLineIndex> lines_;
     ScreenLayout *layout_ = nullptr;
+    // The caret's position and the x it had there, for vertical moves.
+    std::pair<int, int> keptX_{-1, -1};
+    bool textEdited_ = false;
 };
 
 } // namespace velmorath

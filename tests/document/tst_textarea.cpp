@@ -37,8 +37,8 @@ using KeyList = QList<QPair<int, int>>; // key, modifiers
 
 // One thing a user does, sent alike to the area and to its twin.
 struct Action {
-    enum Kind { Key, Paste, Click, DoubleClick, PointSize } kind = Key;
-    int key = 0; // or the point size
+    enum Kind { Key, Paste, Click, DoubleClick, PointSize, Align } kind = Key;
+    int key = 0; // or the point size, or the alignment
     int modifiers = 0;
     QString text; // what Paste pastes
     QPoint point; // where a click lands, in the viewport
@@ -65,6 +65,11 @@ Action pointSize(int size)
     return {Action::PointSize, size, 0, {}, {}};
 }
 
+Action align(Qt::Alignment alignment)
+{
+    return {Action::Align, int(alignment), 0, {}, {}};
+}
+
 Actions repeated(const Action &action, int count)
 {
     return Actions(count, action);
@@ -88,6 +93,13 @@ void perform(QTextEdit *edit, const Action &action)
         QFont font = edit->font();
         font.setPointSize(action.key);
         edit->setFont(font);
+        break;
+    }
+    case Action::Align: {
+        // The paragraphs the selection touches, as the alignment buttons do.
+        QTextBlockFormat format;
+        format.setAlignment(Qt::Alignment(action.key));
+        edit->textCursor().mergeBlockFormat(format);
         break;
     }
     case Action::Click:
@@ -514,6 +526,28 @@ void TestTextArea::editsLikeQt_data()
     for (const int size : {8, 9, 11, 12, 14, 18, 26, 72})
         QTest::addRow("rows at %d points", size)
             << prose(60) << 900 << Actions{pointSize(size), key(Qt::Key_Down), key(Qt::Key_End)};
+    const QString longWords = prose(6) + QLatin1Char('\n') + words(40'000) + QLatin1Char('\n') +
+                              prose(6) + QStringLiteral("\nfim");
+    const Action down = key(Qt::Key_Down), up = key(Qt::Key_Up);
+    const Action pageDown = key(Qt::Key_PageDown), pageUp = key(Qt::Key_PageUp);
+    QTest::newRow("rows of a long paragraph, right-aligned")
+        << longWords << 2000
+        << Actions{align(Qt::AlignRight)} + repeated(down, 20) + repeated(up, 25) +
+               repeated(pageDown, 4) + repeated(pageUp, 3);
+    QTest::newRow("typing in a long paragraph, then aligning")
+        << longWords << 3000
+        << Actions{key(Qt::Key_X), key(Qt::Key_Right),     align(Qt::AlignRight),   down,
+                   down,           key(Qt::Key_Backspace), align(Qt::AlignHCenter), up,
+                   pageUp};
+    QTest::newRow("rows of a long paragraph, centred, selecting")
+        << longWords << 900
+        << Actions{align(Qt::AlignHCenter), key(Qt::Key_End)} +
+               repeated(key(Qt::Key_Down, Qt::ShiftModifier), 30) +
+               repeated(key(Qt::Key_PageDown, Qt::ShiftModifier), 3);
+    QTest::newRow("selecting past the last row of a long last paragraph")
+        << words(40'000) << 39'990
+        << Actions{key(Qt::Key_Down, Qt::ShiftModifier), key(Qt::Key_Up),
+                   key(Qt::Key_Home, Qt::ControlModifier), key(Qt::Key_Up, Qt::ShiftModifier)};
     QTest::newRow("delete in short paragraphs with tabs")
         << QStringLiteral("a\tb\t\tc palavra\x8f\tmais\t\t\tpalavras longas aqui\t\n").repeated(30)
         << 0 << repeated(key(Qt::Key_Delete), 80);
