@@ -65,7 +65,7 @@ void RichEdit::followLongParagraphs()
     };
     connect(this, &QTextEdit::selectionChanged, this, repaintSelection);
     connect(this, &QTextEdit::cursorPositionChanged, this, repaintSelection);
-    connect(this, &QTextEdit::cursorPositionChanged, this, &RichEdit::keepVerticalX);
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this] { keepVerticalX(false); });
     // Qt's cursor finds its x again after an edit of the text, not after
     // one of its formats (an alignment); the layout has the edit only once
     // the document says its contents changed.
@@ -73,17 +73,17 @@ void RichEdit::followLongParagraphs()
             [this](int, int removed, int added) { textEdited_ = textEdited_ || removed != added; });
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
         if (std::exchange(textEdited_, false))
-            keepVerticalX();
+            keepVerticalX(true);
     });
 }
 
-// Qt's cursor takes the x that vertical moves keep whenever it is placed or
-// edits, from its paragraph's layout; in a long paragraph it finds none, so
-// the area notes it then.
-void RichEdit::keepVerticalX()
+// Qt's cursor takes the x that vertical moves keep whenever it is placed
+// (but by a vertical move) and after every edit, from its paragraph's
+// layout; in a long paragraph it finds none, so the area notes it then.
+void RichEdit::keepVerticalX(bool afterEdit)
 {
     const QTextCursor cursor = textCursor();
-    if (cursor.verticalMovementX() >= 0 || !inLongParagraph(cursor.position())) {
+    if ((!afterEdit && cursor.verticalMovementX() >= 0) || !inLongParagraph(cursor.position())) {
         keptX_ = {-1, -1};
         return;
     }

@@ -39,7 +39,7 @@ protected:
 private slots:
     void showInView(const QRectF &rect);
     void repaintCaretInLongParagraph();
-    void keepVerticalX();
+    void keepVerticalX(bool afterEdit);
 
 private:
     void installScreenLayout();
