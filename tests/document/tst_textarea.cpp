@@ -37,11 +37,11 @@ using KeyList = QList<QPair<int, int>>; // key, modifiers
 
 // One thing a user does, sent alike to the area and to its twin.
 struct Action {
-    enum Kind { Key, Paste, Click, DoubleClick, PointSize, Align } kind = Key;
+    enum Kind { Key, Paste, Click, DoubleClick, PointSize, Align, Resize } kind = Key;
     int key = 0; // or the point size, or the alignment
     int modifiers = 0;
     QString text; // what Paste pastes
-    QPoint point; // where a click lands, in the viewport
+    QPoint point; // where a click lands, in the viewport; how much a window grows
 };
 using Actions = QList<Action>;
 
@@ -68,6 +68,11 @@ Action pointSize(int size)
 Action align(Qt::Alignment alignment)
 {
     return {Action::Align, int(alignment), 0, {}, {}};
+}
+
+Action resize(QPoint growth)
+{
+    return {Action::Resize, 0, 0, {}, growth};
 }
 
 Actions repeated(const Action &action, int count)
@@ -100,6 +105,14 @@ void perform(QTextEdit *edit, const Action &action)
         QTextBlockFormat format;
         format.setAlignment(Qt::Alignment(action.key));
         edit->textCursor().mergeBlockFormat(format);
+        break;
+    }
+    case Action::Resize: {
+        // The main window, which may give the area more or less than that;
+        // the twin then takes the area's size.
+        QWidget *window = edit->window();
+        window->resize(window->size() + QSize(action.point.x(), action.point.y()));
+        QTest::qWait(20);
         break;
     }
     case Action::Click:
@@ -450,6 +463,8 @@ QString TestTextArea::differenceFromTwin() const
         QDebug(&text) << what << mine << "Qt" << theirs;
         return text;
     };
+    if (area()->viewport()->size() != twin->viewport()->size())
+        return differ("viewport", area()->viewport()->size(), twin->viewport()->size());
     const QTextCursor mine = area()->textCursor(), theirs = twin->textCursor();
     if (area()->document()->characterCount() != twin->document()->characterCount() ||
         area()->toPlainText() != twin->toPlainText())
@@ -548,6 +563,11 @@ void TestTextArea::editsLikeQt_data()
         << words(40'000) << 39'990
         << Actions{key(Qt::Key_Down, Qt::ShiftModifier), key(Qt::Key_Up),
                    key(Qt::Key_Home, Qt::ControlModifier), key(Qt::Key_Up, Qt::ShiftModifier)};
+    QTest::newRow("paste in pieces")
+        << QStringLiteral("inicio\n") << 7 << Actions{paste(lines(22'000, {60, 104, 83, 97}))};
+    QTest::newRow("resizing the window")
+        << prose(20) + QLatin1Char('\n') + words(83'000) + QLatin1Char('\n') + prose(20) << 5000
+        << Actions{resize({-37, 0}), resize({-101, -40}), resize({211, 13}), resize({-3, 0})};
     QTest::newRow("delete in short paragraphs with tabs")
         << QStringLiteral("a\tb\t\tc palavra\x8f\tmais\t\t\tpalavras longas aqui\t\n").repeated(30)
         << 0 << repeated(key(Qt::Key_Delete), 80);
@@ -568,7 +588,12 @@ void TestTextArea::editsLikeQt()
     QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("at the start: ") + difference));
     for (int i = 0; i < actions.size(); ++i) {
         perform(area(), actions[i]);
-        perform(twin.get(), actions[i]);
+        if (actions[i].kind == Action::Resize) {
+            twin->resize(area()->size());
+            QTest::qWait(20);
+        } else {
+            perform(twin.get(), actions[i]);
+        }
         difference = differenceFromTwin();
         QVERIFY2(difference.isEmpty(),
                  qPrintable(QStringLiteral("after action %1: ").arg(i + 1) + difference));
