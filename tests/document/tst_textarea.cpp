@@ -360,19 +360,26 @@ void TestTextArea::keysMoveLikeQt()
 
 void TestTextArea::clicksAndDragsLikeQt_data()
 {
-    QTest::addColumn<bool>("longText");
+    QTest::addColumn<QString>("text");
     QTest::addColumn<int>("scrolled"); // pixels
-    QTest::newRow("ordinary paragraphs") << false << 0;
-    QTest::newRow("into a long paragraph") << true << 250;
-    QTest::newRow("inside a long paragraph of words") << true << 3000;
-    QTest::newRow("inside a long paragraph without spaces") << true << 9000;
+    QTest::newRow("ordinary paragraphs") << prose(40) << 0;
+    QTest::newRow("into a long paragraph") << withLongParagraphs() << 250;
+    QTest::newRow("inside a long paragraph of words") << withLongParagraphs() << 3000;
+    QTest::newRow("inside a long paragraph without spaces") << withLongParagraphs() << 9000;
+    // Characters that take no room, and the Windows-1252 controls.
+    QString controls = prose(30);
+    for (int i = 0; i < controls.size(); i += 7)
+        controls[i] = i % 3 ? QChar(0) : QChar(0x80 + i % 32);
+    QTest::newRow("NUL and control characters") << controls << 0;
+    const QString longControls = QString(controls).replace(u'\n', u' ').repeated(4);
+    QTest::newRow("NUL and control characters, long") << longControls << 1000;
 }
 
 void TestTextArea::clicksAndDragsLikeQt()
 {
-    QFETCH(bool, longText);
+    QFETCH(QString, text);
     QFETCH(int, scrolled);
-    QVERIFY(makeTwin(longText ? withLongParagraphs() : prose(40)));
+    QVERIFY(makeTwin(text));
     for (QTextEdit *edit : {static_cast<QTextEdit *>(area()), twin.get()})
         edit->verticalScrollBar()->setValue(scrolled);
     QCOMPARE(area()->verticalScrollBar()->value(), twin->verticalScrollBar()->value());
@@ -568,6 +575,10 @@ void TestTextArea::editsLikeQt_data()
     QTest::newRow("resizing the window")
         << prose(20) + QLatin1Char('\n') + words(83'000) + QLatin1Char('\n') + prose(20) << 5000
         << Actions{resize({-37, 0}), resize({-101, -40}), resize({211, 13}), resize({-3, 0})};
+    QString controls = prose(30);
+    for (int i = 0; i < controls.size(); i += 7)
+        controls[i] = i % 3 ? QChar(0) : QChar(0x80 + i % 32);
+    QTest::newRow("NUL and control characters") << controls << 0 << Actions{key(Qt::Key_Down)};
     QTest::newRow("delete in short paragraphs with tabs")
         << QStringLiteral("a\tb\t\tc palavra\x8f\tmais\t\t\tpalavras longas aqui\t\n").repeated(30)
         << 0 << repeated(key(Qt::Key_Delete), 80);
