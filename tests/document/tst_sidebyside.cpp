@@ -21,8 +21,8 @@
 //   VELMORATH_SIDE_SETTLE_MS  a wait after each step, to tell a late update
 //                          from a wrong one
 // A failure names the seed, text kind, step and what differed, lists the
-// steps from the start and writes them, with both pictures, to a folder it
-// names.
+// steps from the start and writes them, with the text loaded first and both
+// pictures, to a folder it names.
 #include "document/tst_documents_fixture.h"
 
 #include "document/RowBreaker.h"
@@ -670,6 +670,9 @@ void TestSideBySide::sameAsQt()
         QFile file(out.filePath(QStringLiteral("replay.txt")));
         if (file.open(QIODevice::WriteOnly | QIODevice::Text))
             file.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
+        QFile loaded(out.filePath(QStringLiteral("text.txt")));
+        if (loaded.open(QIODevice::WriteOnly))
+            loaded.write(textOf(kind, quint32(seed)).toUtf8());
         if (!mine.isNull()) {
             QImage marked = mine.copy();
             comparePixels(mine, theirs, &marked);
