@@ -402,7 +402,10 @@ void RichEdit::insertFromMimeData(const QMimeData *source)
     // As QTextEdit's own paste: the caret ends in view.
     const auto showCaret = qScopeGuard([this] { ensureCursorVisible(); });
     if (text.size() <= TextPieces::PieceChars) {
+        // Its own undo step, as Qt's paste: not merged with typing before.
+        cursor.beginEditBlock();
         cursor.insertText(text);
+        cursor.endEditBlock();
         return;
     }
     // A long text goes in piece by piece, the window painting in between,

@@ -132,6 +132,7 @@ RowBreaker::RowBreaker(const QFont &font, qreal width)
     // As Qt's document layout steps from row to row: the font's leading
     // included, rounded up to whole pixels.
     rowHeight_ = std::ceil(line.ascent() + line.descent() + line.leading());
+    lineHeight_ = line.ascent() + line.descent() + std::max<qreal>(0, line.leading());
 }
 
 // The advance as Qt's layout adds it up (characters it does not print count

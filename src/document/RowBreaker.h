@@ -53,6 +53,9 @@ public:
     void setWidth(qreal width);
 
     qreal rowHeight() const { return rowHeight_; }
+    // How far a row's own line reaches down: more than the row where the
+    // font's leading is negative, a little less otherwise.
+    qreal lineHeight() const { return lineHeight_; }
     const QFont &font() const { return font_; }
 
 private:
@@ -83,6 +86,7 @@ private:
     std::int32_t widestOverhang_ = 0;
     std::int32_t softHyphen_ = 0;
     qreal rowHeight_ = 0;
+    qreal lineHeight_ = 0;
     // Advances of the Basic Multilingual Plane, measured when first met
     // (Latin-1 at once); the other planes by code.
     std::vector<Metrics> plane_;

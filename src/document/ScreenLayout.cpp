@@ -624,7 +624,13 @@ void ScreenLayout::layOutByQt(const QTextBlock &block, QTextLayout *layout) cons
 {
     QTextOption option = rowOption(document());
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setAlignment(block.blockFormat().alignment());
+    // A paragraph without an alignment of its own is left-aligned, as Qt's
+    // document layout takes it; a layout without one lays tabs out as
+    // characters without width.
+    Qt::Alignment alignment = block.blockFormat().alignment();
+    if (!(alignment & Qt::AlignHorizontal_Mask))
+        alignment |= Qt::AlignLeft;
+    option.setAlignment(alignment);
     layout->setTextOption(option);
     layout->beginLayout();
     for (int i = 0;; ++i) {
@@ -945,11 +951,32 @@ void ScreenLayout::drawLong(QPainter *painter, const QTextBlock &block, const Pa
 int ScreenLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const
 {
     const int rows = totalRows();
-    int row = int(std::floor((point.y() - document()->documentMargin()) / rowHeight()));
-    if (row < 0 || row >= rows) {
+    const int end = document()->characterCount() - 1;
+    const qreal y = point.y() - document()->documentMargin();
+    const qreal step = rowHeight();
+    // How far each row's line reaches down, and its paragraph's box.
+    const qreal reach = breaker_ ? breaker_->lineHeight() : step;
+    const qreal box = std::ceil(reach);
+    int row = int(std::floor(y / step));
+    // As Qt's layout finds it: the first paragraph whose box holds the point
+    // and in it the first row whose line does, or else the end of the row
+    // above the point; above all rows the text's start.
+    if (row < 0)
+        return accuracy == Qt::ExactHit ? -1 : 0;
+    if (row >= 1 && y < (row - 1) * step + reach) {
+        --row;
+    } else if (row >= 1 && startsParagraph(row) && y <= (row - 1) * step + box) {
+        // The box of the paragraph above reaches the top of this row.
+        return accuracy == Qt::ExactHit ? -1 : (row < rows ? rowStart(row) - 1 : end);
+    }
+    if (row >= rows)
+        return accuracy == Qt::ExactHit ? -1 : end;
+    if (y >= row * step + reach) {
         if (accuracy == Qt::ExactHit)
             return -1;
-        row = std::clamp(row, 0, rows - 1);
+        if (row + 1 >= rows)
+            return end;
+        return rowStart(row + 1) - (startsParagraph(row + 1) ? 1 : 0);
     }
     const QTextBlock block = document()->findBlockByLineNumber(row);
     if (!block.isValid())
@@ -965,6 +992,25 @@ int ScreenLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) co
     if (accuracy == Qt::ExactHit && (x < line.x() || x > line.x() + line.naturalTextWidth()))
         return -1;
     return block.position() + line.xToCursor(x);
+}
+
+bool ScreenLayout::startsParagraph(int row) const
+{
+    return document()->findBlockByLineNumber(row).firstLineNumber() == row;
+}
+
+// The position of a display row's first character.
+int ScreenLayout::rowStart(int row) const
+{
+    const QTextBlock block = document()->findBlockByLineNumber(row);
+    const int inBlock = row - block.firstLineNumber();
+    if (inBlock <= 0)
+        return block.position();
+    if (isLong(block))
+        return block.position() + longRowsOf(block)->starts[size_t(inBlock)];
+    layOut(block);
+    const QTextLine line = block.layout()->lineAt(inBlock);
+    return block.position() + (line.isValid() ? line.textStart() : 0);
 }
 
 int ScreenLayout::hitLong(const QTextBlock &block, int row, qreal x,

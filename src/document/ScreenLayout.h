@@ -127,6 +127,8 @@ private:
     void drawLong(QPainter *painter, const QTextBlock &block, const PaintContext &context,
                   const QRectF &clip, int caretWidth) const;
     int hitLong(const QTextBlock &block, int row, qreal x, Qt::HitTestAccuracy accuracy) const;
+    int rowStart(int row) const;
+    bool startsParagraph(int row) const;
     int cursorWidth() const;
 
     Key key_;

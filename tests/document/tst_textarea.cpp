@@ -55,6 +55,11 @@ Action paste(const QString &text)
     return {Action::Paste, 0, 0, text, {}};
 }
 
+Action click(QPoint point)
+{
+    return {Action::Click, 0, 0, {}, point};
+}
+
 Action doubleClick(QPoint point)
 {
     return {Action::DoubleClick, 0, 0, {}, point};
@@ -579,6 +584,16 @@ void TestTextArea::editsLikeQt_data()
     for (int i = 0; i < controls.size(); i += 7)
         controls[i] = i % 3 ? QChar(0) : QChar(0x80 + i % 32);
     QTest::newRow("NUL and control characters") << controls << 0 << Actions{key(Qt::Key_Down)};
+    QTest::newRow("paste after typing is its own undo step")
+        << lines(20, {30}) << 40
+        << Actions{key(Qt::Key_Tab), key(Qt::Key_A), paste(QStringLiteral("colar")),
+                   key(Qt::Key_Z, Qt::ControlModifier), key(Qt::Key_Z, Qt::ControlModifier)};
+    // Rows are 15 pixels from y = 4; the first line of pixels of a row, and
+    // points above and below all rows.
+    QTest::newRow("clicks on rows' edges and beyond the text")
+        << lines(12, {0, 30, 90, 12}) << 0
+        << Actions{click({100, 19}), click({100, 34}), click({300, 64}), click({200, 2}),
+                   click({40, 240}), click({300, 4}),  click({300, 49})};
     QTest::newRow("delete in short paragraphs with tabs")
         << QStringLiteral("a\tb\t\tc palavra\x8f\tmais\t\t\tpalavras longas aqui\t\n").repeated(30)
         << 0 << repeated(key(Qt::Key_Delete), 80);
