@@ -399,8 +399,14 @@ void RichEdit::insertFromMimeData(const QMimeData *source)
         return;
     const QString text = source->text();
     QTextCursor cursor = textCursor();
-    // As QTextEdit's own paste: the caret ends in view.
-    const auto showCaret = qScopeGuard([this] { ensureCursorVisible(); });
+    // As QTextEdit's own paste: the caret ends in view, and vertical moves
+    // start from where it ends, not from where it was.
+    const auto showCaret = qScopeGuard([this] {
+        QTextCursor caret = textCursor();
+        caret.setVerticalMovementX(-1);
+        setTextCursor(caret);
+        ensureCursorVisible();
+    });
     if (text.size() <= TextPieces::PieceChars) {
         // Its own undo step, as Qt's paste: not merged with typing before.
         cursor.beginEditBlock();

@@ -645,9 +645,17 @@ void ScreenLayout::layOutByQt(const QTextBlock &block, QTextLayout *layout) cons
     if (block.lineCount() != layout->lineCount()) {
         QTextBlock(block).setLineCount(layout->lineCount());
         QTextBlock(block).setUserState(-1);
-        reportSize();
+        // Told once the caller is done: the view answers a new height by
+        // showing its scroll bar, which lays everything out again at a new
+        // width, and this paragraph with it.
         auto *self = const_cast<ScreenLayout *>(this);
-        emit self->update(QRectF(0, blockTop(block), Far, Far));
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                self->reportSize();
+                emit self->update(QRectF(0, 0, Far, Far));
+            },
+            Qt::QueuedConnection);
     }
 }
 
