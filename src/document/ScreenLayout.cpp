@@ -889,6 +889,10 @@ void ScreenLayout::draw(QPainter *painter, const PaintContext &context)
 {
     QTextDocument *doc = document();
     const QRectF clip = context.clip.isValid() ? context.clip : QRectF(0, 0, Far, Far);
+    // Nothing is painted in the side margins, the selection's mark of a
+    // paragraph's end included, as in Qt's layout.
+    const QRectF textClip =
+        clip & QRectF(doc->documentMargin(), 0, std::min(rowWidth(), Far), Far);
     const int firstRow = std::max(0, int((clip.top() - doc->documentMargin()) / rowHeight()));
     QTextBlock block = doc->findBlockByLineNumber(std::min(firstRow, totalRows() - 1));
     if (!block.isValid())
@@ -902,7 +906,7 @@ void ScreenLayout::draw(QPainter *painter, const PaintContext &context)
         if (!block.isVisible())
             continue;
         if (isLong(block)) {
-            drawLong(painter, block, context, clip, caretWidth);
+            drawLong(painter, block, context, textClip, caretWidth);
             continue;
         }
         if (block.length() - 1 >= longParagraph_)
@@ -910,7 +914,7 @@ void ScreenLayout::draw(QPainter *painter, const PaintContext &context)
         layOut(block);
         QTextLayout *layout = block.layout();
         painter->setPen(context.palette.color(QPalette::Text));
-        layout->draw(painter, QPointF(0, 0), selectionsIn(block, layout, context), clip);
+        layout->draw(painter, QPointF(0, 0), selectionsIn(block, layout, context), textClip);
         const int cursor = context.cursorPosition;
         if (cursor >= block.position() && cursor < block.position() + block.length())
             layout->drawCursor(painter, QPointF(0, 0), cursor - block.position(), caretWidth);
