@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBlock>
+#include <QTextDocumentFragment>
 #include <algorithm>
 #include <cmath>
 
@@ -408,10 +409,9 @@ void RichEdit::insertFromMimeData(const QMimeData *source)
         ensureCursorVisible();
     });
     if (text.size() <= TextPieces::PieceChars) {
-        // Its own undo step, as Qt's paste: not merged with typing before.
-        cursor.beginEditBlock();
-        cursor.insertText(text);
-        cursor.endEditBlock();
+        // As Qt's own paste: a fragment of plain text, its own undo step,
+        // whose new paragraphs have no alignment of their own.
+        cursor.insertFragment(QTextDocumentFragment::fromPlainText(text));
         return;
     }
     // A long text goes in piece by piece, the window painting in between,

@@ -4,6 +4,7 @@
 
 #include <QScopeGuard>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <utility>
@@ -77,7 +78,9 @@ void insert(QTextCursor &cursor, QStringView text, const Step &step, qsizetype p
             cursor.beginEditBlock();
         else
             cursor.joinPreviousEditBlock();
-        cursor.insertText(text.sliced(from, end - from).toString());
+        // As a paste inserts: new paragraphs without formats of their own.
+        cursor.insertFragment(
+            QTextDocumentFragment::fromPlainText(text.sliced(from, end - from).toString()));
         cursor.endEditBlock();
         from = end;
         if (step)
