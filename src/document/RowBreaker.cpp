@@ -31,10 +31,6 @@ int roundedQuotient(std::int64_t numerator, std::int64_t denominator)
 }
 
 constexpr std::int32_t Unmeasured = INT32_MIN;
-// Characters a row holds at most. Only characters that take no room (NUL
-// bytes, say) reach it; a megabyte of them would otherwise be one row that
-// every paint and every caret move lays out whole.
-constexpr int MaxRowChars = 4096;
 
 bool isSpace(char16_t c)
 {

@@ -27,6 +27,11 @@ public:
     // letter and its combining marks) starts at `at`.
     static bool startsCluster(QStringView text, qsizetype at);
 
+    // Characters a row holds at most. Only characters that take no room
+    // (NUL bytes, say) reach it; a megabyte of them would otherwise be one
+    // row that every paint and every caret move lays out whole.
+    static constexpr int MaxRowChars = 4096;
+
     struct Row {
         int length;      // characters, trailing spaces included
         int glyphs;      // what QTextLine::setNumColumns counts for them

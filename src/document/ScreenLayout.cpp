@@ -574,17 +574,26 @@ void ScreenLayout::layOut(const QTextBlock &block) const
     const auto known = laidOut_.find(block.fragmentIndex());
     const bool placed = known != laidOut_.end() && known->second.position == block.position();
     if (!placed || layout->lineCount() == 0) {
-        breaker_->breakRows(block.text(), rows_);
-        placeLines(block, layout);
+        std::vector<RowBreaker::Row> rows;
+        if (block.length() - 1 > RowBreaker::MaxRowChars)
+            breaker_->breakRows(block.text(), rows);
+        const bool cut = std::any_of(rows.begin(), rows.end(), [](const RowBreaker::Row &row) {
+            return row.length >= RowBreaker::MaxRowChars;
+        });
+        if (cut)
+            placeCountedLines(block, layout, rows);
+        else
+            placeLines(block, layout);
     }
     layout->setPosition(QPointF(document()->documentMargin(), blockTop(block)));
     remember(block);
 }
 
-// Builds the block's lines at the counted breaks. Should Qt cut a row
-// elsewhere (a script it shapes into clusters, say), its own breaks are
-// taken and the block's count follows them.
-void ScreenLayout::placeLines(const QTextBlock &block, QTextLayout *layout) const
+// Builds the block's lines at the counted breaks, for paragraphs with rows
+// cut at RowBreaker::MaxRowChars, where Qt's own breaks would differ on
+// purpose. Should Qt cut a row elsewhere, its own breaks are taken.
+void ScreenLayout::placeCountedLines(const QTextBlock &block, QTextLayout *layout,
+                                     const std::vector<RowBreaker::Row> &rows) const
 {
     const qreal width = rowWidth();
     const qreal height = rowHeight();
@@ -593,14 +602,14 @@ void ScreenLayout::placeLines(const QTextBlock &block, QTextLayout *layout) cons
     layout->beginLayout();
     int start = 0;
     bool agrees = true;
-    for (size_t i = 0; i < rows_.size(); ++i) {
+    for (size_t i = 0; i < rows.size(); ++i) {
         QTextLine line = layout->createLine();
         if (!line.isValid()) {
             agrees = false;
             break;
         }
         line.setLeadingIncluded(true);
-        const RowBreaker::Row &row = rows_[i];
+        const RowBreaker::Row &row = rows[i];
         if (row.spacesOnly)
             line.setNumColumns(row.glyphs, 0);
         else
@@ -617,10 +626,13 @@ void ScreenLayout::placeLines(const QTextBlock &block, QTextLayout *layout) cons
     }
     layout->endLayout();
     if (!agrees)
-        layOutByQt(block, layout);
+        placeLines(block, layout);
 }
 
-void ScreenLayout::layOutByQt(const QTextBlock &block, QTextLayout *layout) const
+// Lays a paragraph on screen out as Qt's document layout does, so that its
+// lines are Qt's to the pixel (trailing spaces, tabs, selections). Should
+// Qt break it into other rows than were counted, its count follows.
+void ScreenLayout::placeLines(const QTextBlock &block, QTextLayout *layout) const
 {
     QTextOption option = rowOption(document());
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -891,8 +903,7 @@ void ScreenLayout::draw(QPainter *painter, const PaintContext &context)
     const QRectF clip = context.clip.isValid() ? context.clip : QRectF(0, 0, Far, Far);
     // Nothing is painted in the side margins, the selection's mark of a
     // paragraph's end included, as in Qt's layout.
-    const QRectF textClip =
-        clip & QRectF(doc->documentMargin(), 0, std::min(rowWidth(), Far), Far);
+    const QRectF textClip = clip & QRectF(doc->documentMargin(), 0, std::min(rowWidth(), Far), Far);
     const int firstRow = std::max(0, int((clip.top() - doc->documentMargin()) / rowHeight()));
     QTextBlock block = doc->findBlockByLineNumber(std::min(firstRow, totalRows() - 1));
     if (!block.isValid())
@@ -1001,7 +1012,9 @@ int ScreenLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) co
     if (!line.isValid())
         return block.position();
     const qreal x = point.x() - layout->position().x();
-    if (accuracy == Qt::ExactHit && (x < line.x() || x > line.x() + line.naturalTextWidth()))
+    // Exact where Qt's layout finds it so: on the row's text, aligned.
+    const QRectF onText = line.naturalTextRect();
+    if (accuracy == Qt::ExactHit && (x < onText.left() || x > onText.right()))
         return -1;
     return block.position() + line.xToCursor(x);
 }
@@ -1032,7 +1045,9 @@ int ScreenLayout::hitLong(const QTextBlock &block, int row, qreal x,
     const auto layout = rowLayout(block, text);
     const QTextLine line = layout->lineAt(0);
     x -= layout->position().x();
-    if (accuracy == Qt::ExactHit && (x < line.x() || x > line.x() + line.naturalTextWidth()))
+    // Exact where Qt's layout finds it so: on the row's text, aligned.
+    const QRectF onText = line.naturalTextRect();
+    if (accuracy == Qt::ExactHit && (x < onText.left() || x > onText.right()))
         return -1;
     return block.position() + text.start + line.xToCursor(x);
 }

@@ -85,7 +85,8 @@ private:
     void recountAll();
     void layOut(const QTextBlock &block) const;
     void placeLines(const QTextBlock &block, QTextLayout *layout) const;
-    void layOutByQt(const QTextBlock &block, QTextLayout *layout) const;
+    void placeCountedLines(const QTextBlock &block, QTextLayout *layout,
+                           const std::vector<RowBreaker::Row> &rows) const;
     void remember(const QTextBlock &block) const;
     void shiftRemembered(int from, int removed, int added);
     void forget(bool clearLayouts) const;
@@ -135,7 +136,6 @@ private:
     int revision_ = -1;
     int length_ = -1;
     mutable std::unique_ptr<RowBreaker> breaker_;
-    mutable std::vector<RowBreaker::Row> rows_;
     // Laid-out paragraphs by block-map index: their position (to tell that
     // the handle still names a live paragraph) and when they were last used.
     struct Remembered {

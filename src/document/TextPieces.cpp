@@ -4,8 +4,8 @@
 
 #include <QScopeGuard>
 #include <QTextCursor>
-#include <QTextDocumentFragment>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <utility>
 
