@@ -344,6 +344,7 @@ bool RichEdit::movePage(QTextCursor &cursor, int direction, QTextCursor::MoveMod
 // in the paragraph's own layout, which a long paragraph does not have.
 void RichEdit::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    doubleClickedWord_ = QTextCursor();
     QTextEdit::mouseDoubleClickEvent(event);
     QTextCursor cursor = textCursor();
     if (event->button() != Qt::LeftButton || cursor.hasSelection() ||
@@ -353,6 +354,54 @@ void RichEdit::mouseDoubleClickEvent(QMouseEvent *event)
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     setTextCursor(cursor);
+    if (cursor.hasSelection())
+        doubleClickedWord_ = cursor;
+}
+
+void RichEdit::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::ShiftModifier &&
+        doubleClickedWord_.hasSelection()) {
+        const QPointF point = event->position() +
+                              QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        const int position = layout_->hitTest(point, Qt::FuzzyHit);
+        if (position >= 0) {
+            extendByWords(position, point.x());
+            event->accept();
+            return;
+        }
+    }
+    if (event->button() == Qt::LeftButton && event->modifiers() != Qt::ShiftModifier)
+        doubleClickedWord_ = QTextCursor();
+    QTextEdit::mousePressEvent(event);
+}
+
+// Shift and a click after a double-click, as Qt's control takes them: inside
+// the word the word again, else from the word to the nearer end of the word
+// clicked, if the click is on that word's row and across it; else nothing.
+bool RichEdit::extendByWords(int position, qreal x)
+{
+    const QTextCursor &word = doubleClickedWord_;
+    if (position >= word.selectionStart() && position <= word.selectionEnd()) {
+        setTextCursor(word);
+        return true;
+    }
+    const auto [start, end] = layout_->wordAt(position);
+    const QTextBlock block = document()->findBlock(start);
+    const auto rowStart = [&](int at) {
+        return layout_->rowPlace(block, at - block.position()).start;
+    };
+    if (start == end || rowStart(start) != rowStart(end))
+        return false;
+    const qreal startX = layout_->caretRect(start).x();
+    const qreal endX = layout_->caretRect(end).x();
+    if (x < startX || x > endX)
+        return false;
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(position < word.position() ? word.selectionEnd() : word.selectionStart());
+    cursor.setPosition(x - startX < endX - x ? start : end, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    return true;
 }
 
 RichEdit::~RichEdit() = default;

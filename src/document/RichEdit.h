@@ -35,6 +35,7 @@ protected:
     void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private slots:
     void showInView(const QRectF &rect);
@@ -52,12 +53,16 @@ private:
     bool movePage(QTextCursor &cursor, int direction, QTextCursor::MoveMode mode);
     int endOfRow(int position) const;
     int rowsPerPage() const;
+    bool extendByWords(int position, qreal x);
 
     std::unique_ptr<DisplayLineIndex> lines_;
     ScreenLayout *layout_ = nullptr;
     // The caret's position and the x it had there, for vertical moves.
     std::pair<int, int> keptX_{-1, -1};
     bool textEdited_ = false;
+    // The word a double-click selected in a long paragraph, which Shift and
+    // a click extend by words as Qt's control extends its own.
+    QTextCursor doubleClickedWord_;
 };
 
 } // namespace velmorath
