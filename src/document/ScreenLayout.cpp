@@ -82,6 +82,20 @@ void skipAnalysis(const QTextBlock &block)
 #endif
 }
 
+// Where an aligned row starts, as Qt's layout aligns a line: in 26.6 fixed
+// point, the width truncated and the room halved by truncating, so that
+// glyphs land on the same fractions of a pixel.
+qreal alignedX(Qt::Alignment alignment, qreal width, qreal advance)
+{
+    const qint64 room = qint64(width * 64) - qint64(advance * 64);
+    qint64 x = 0;
+    if (alignment & Qt::AlignRight)
+        x = room;
+    else if (alignment & Qt::AlignHCenter)
+        x = room / 2;
+    return qreal(std::max<qint64>(0, x)) / 64;
+}
+
 QTextOption rowOption(const QTextDocument *document)
 {
     QTextOption option = document->defaultTextOption();
@@ -617,12 +631,8 @@ void ScreenLayout::placeCountedLines(const QTextBlock &block, QTextLayout *layou
         if (line.textStart() != start || line.textLength() != row.length)
             agrees = false;
         start += row.length;
-        qreal x = 0;
-        if (alignment & Qt::AlignRight)
-            x = width - line.horizontalAdvance();
-        else if (alignment & Qt::AlignHCenter)
-            x = (width - line.horizontalAdvance()) / 2;
-        line.setPosition(QPointF(std::max<qreal>(0, x), qreal(i) * height));
+        line.setPosition(
+            QPointF(alignedX(alignment, width, line.horizontalAdvance()), qreal(i) * height));
     }
     layout->endLayout();
     if (!agrees)
@@ -765,12 +775,24 @@ std::unique_ptr<QTextLayout> ScreenLayout::rowLayout(const QTextBlock &block,
     }
     const qreal width = rowWidth();
     const Qt::Alignment alignment = block.blockFormat().alignment();
-    qreal x = 0;
-    if (alignment & Qt::AlignRight)
-        x = width - line.horizontalAdvance();
-    else if (alignment & Qt::AlignHCenter)
-        x = (width - line.horizontalAdvance()) / 2;
-    line.setPosition(QPointF(std::max<qreal>(0, x), 0));
+    // White space that ends a row but the paragraph's last is left out when
+    // Qt aligns its lines: spaces always, a tab (and the spaces before it)
+    // only where it passes the edge.
+    qreal advance = line.horizontalAdvance();
+    if (row.text.size() > row.size) {
+        int end = row.size;
+        for (bool tab = false; end > 0; --end) {
+            const QChar c = row.text[end - 1];
+            if (!c.isSpace() || c.decompositionTag() == QChar::NoBreak)
+                break;
+            tab = tab || c == QLatin1Char('\t');
+            if (tab && line.cursorToX(end) <= width)
+                break;
+        }
+        if (end > 0 && end < row.size)
+            advance = line.cursorToX(end);
+    }
+    line.setPosition(QPointF(alignedX(alignment, width, advance), 0));
     // The character after the row, below any clip. QTextLayout keeps line
     // places in 26.6 fixed point, which holds up to about 3.3e7.
     QTextLine after = layout->createLine();

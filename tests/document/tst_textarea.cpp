@@ -566,6 +566,9 @@ void TestTextArea::editsLikeQt_data()
         << Actions{key(Qt::Key_X), key(Qt::Key_Right),     align(Qt::AlignRight),   down,
                    down,           key(Qt::Key_Backspace), align(Qt::AlignHCenter), up,
                    pageUp};
+    QTest::newRow("rows of a long paragraph ending in tabs, centred")
+        << QString(words(40'000)).replace(QStringLiteral("9 "), QStringLiteral("9\t")) << 0
+        << Actions{align(Qt::AlignHCenter), pageDown, align(Qt::AlignRight), pageDown};
     QTest::newRow("rows of a long paragraph, centred, selecting")
         << longWords << 900
         << Actions{align(Qt::AlignHCenter), key(Qt::Key_End)} +
