@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBlock>
@@ -66,7 +67,7 @@ void RichEdit::followLongParagraphs()
     };
     connect(this, &QTextEdit::selectionChanged, this, repaintSelection);
     connect(this, &QTextEdit::cursorPositionChanged, this, repaintSelection);
-    connect(this, &QTextEdit::cursorPositionChanged, this, [this] { keepVerticalX(false); });
+    connect(this, &QTextEdit::cursorPositionChanged, this, &RichEdit::keepVerticalX);
     // Qt's cursor finds its x again after an edit of the text, not after
     // one of its formats (an alignment); the layout has the edit only once
     // the document says its contents changed.
@@ -74,22 +75,18 @@ void RichEdit::followLongParagraphs()
             [this](int, int removed, int added) { textEdited_ = textEdited_ || removed != added; });
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
         if (std::exchange(textEdited_, false))
-            keepVerticalX(true);
+            keepVerticalX();
     });
 }
 
 // Qt's cursor takes the x that vertical moves keep whenever it is placed
-// (but by a vertical move) and after every edit, from its paragraph's
-// layout; in a long paragraph it finds none, so the area notes it then.
-void RichEdit::keepVerticalX(bool afterEdit)
+// (but by a vertical move) and after every edit, to a fraction of a pixel,
+// and shows only its whole part; the area keeps it whole.
+void RichEdit::keepVerticalX()
 {
-    const QTextCursor cursor = textCursor();
-    if ((!afterEdit && cursor.verticalMovementX() >= 0) || !inLongParagraph(cursor.position())) {
-        keptX_ = {-1, -1};
+    if (movingVertically_)
         return;
-    }
-    keptX_ = {cursor.position(),
-              int(layout_->caretRect(cursor.position()).x() - document()->documentMargin())};
+    verticalX_ = layout_->caretRect(textCursor().position()).x() - document()->documentMargin();
 }
 
 bool RichEdit::inLongParagraph(int position) const
@@ -157,6 +154,15 @@ QVariant RichEdit::inputMethodQuery(Qt::InputMethodQuery query) const
 
 void RichEdit::keyPressEvent(QKeyEvent *event)
 {
+    // Vertical moves, Qt's own too, keep the x they started from.
+    constexpr QKeySequence::StandardKey Vertical[] = {
+        QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine,
+        QKeySequence::MoveToNextLine,     QKeySequence::SelectNextLine,
+        QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage,
+        QKeySequence::MoveToNextPage,     QKeySequence::SelectNextPage};
+    const bool vertical = std::any_of(std::begin(Vertical), std::end(Vertical),
+                                      [event](auto key) { return event->matches(key); });
+    const QScopedValueRollback keep(movingVertically_, movingVertically_ || vertical);
     if (moveInLongParagraph(event)) {
         event->accept();
         return;
@@ -222,10 +228,13 @@ bool RichEdit::moveInLongParagraph(QKeyEvent *event)
             return false;
         // Selecting past the first or last row goes to the text's end, as
         // Qt's control does.
-        if (std::abs(reach) == 1 && !moveRows(cursor, reach, mode) && found->select)
+        if (std::abs(reach) == 1 && !moveRows(cursor, reach, mode) && found->select) {
             cursor.movePosition(reach < 0 ? QTextCursor::Start : QTextCursor::End, mode);
-        else if (std::abs(reach) != 1)
+            // Qt's cursor takes its x anew there.
+            verticalX_ = -1;
+        } else if (std::abs(reach) != 1) {
             movePage(cursor, reach < 0 ? -1 : 1, mode);
+        }
         setTextCursor(cursor);
         return true;
     }
@@ -305,17 +314,14 @@ bool RichEdit::moveRows(QTextCursor &cursor, int rows, QTextCursor::MoveMode mod
     const int target = rowOf(position) + rows;
     if (target < 0 || target >= layout_->totalRows())
         return false;
-    // The x Qt's cursor keeps across vertical moves, in its paragraph's
-    // layout, whose left edge is the document margin; Qt truncates it.
+    // The x the caret had where it was last placed, in its paragraph's
+    // layout, whose left edge is the document margin.
     const qreal margin = document()->documentMargin();
-    int x = cursor.verticalMovementX();
-    if (x < 0 && keptX_.first == position)
-        x = keptX_.second;
-    else if (x < 0)
-        x = int(layout_->caretRect(position).x() - margin);
+    if (verticalX_ < 0)
+        verticalX_ = layout_->caretRect(position).x() - margin;
     const qreal y = margin + (target + 0.5) * layout_->rowHeight();
-    cursor.setPosition(layout_->hitTest(QPointF(x + margin, y), Qt::FuzzyHit), mode);
-    cursor.setVerticalMovementX(x);
+    cursor.setPosition(layout_->hitTest(QPointF(verticalX_ + margin, y), Qt::FuzzyHit), mode);
+    cursor.setVerticalMovementX(int(verticalX_));
     return true;
 }
 

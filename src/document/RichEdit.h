@@ -40,7 +40,7 @@ protected:
 private slots:
     void showInView(const QRectF &rect);
     void repaintCaretInLongParagraph();
-    void keepVerticalX(bool afterEdit);
+    void keepVerticalX();
 
 private:
     void installScreenLayout();
@@ -57,8 +57,9 @@ private:
 
     std::unique_ptr<DisplayLineIndex> lines_;
     ScreenLayout *layout_ = nullptr;
-    // The caret's position and the x it had there, for vertical moves.
-    std::pair<int, int> keptX_{-1, -1};
+    // The x vertical moves keep, and whether one is under way.
+    qreal verticalX_ = -1;
+    bool movingVertically_ = false;
     bool textEdited_ = false;
     // The word a double-click selected in a long paragraph, which Shift and
     // a click extend by words as Qt's control extends its own.
