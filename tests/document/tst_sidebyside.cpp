@@ -611,20 +611,15 @@ QString TestSideBySide::comparePixels(const QImage &mine, const QImage &theirs, 
 }
 
 // Runs of the fixed seeds that still end in a difference from Qt, at the
-// step given: Page Down and Up in long paragraphs land a character away,
-// and after a font of 8 points the text is 2 pixels shorter than Qt's.
+// step given: after a font of 8 points the text is 2 pixels shorter than
+// Qt's (cause not found yet).
 int knownStep(const QString &kind, int seed)
 {
     static const struct {
         const char *kind;
         int seed;
         int step;
-    } Known[] = {
-        {"no spaces", 1, 13},
-        {"nul and c1", 2, 164},
-        {"huge line", 1, 76},
-        {"huge line", 2, 61},
-    };
+    } Known[] = {{"nul and c1", 2, 164}};
     for (const auto &known : Known)
         if (kind == QLatin1String(known.kind) && seed == known.seed)
             return known.step;
