@@ -132,6 +132,9 @@ private:
     bool startsParagraph(int row) const;
     int cursorWidth() const;
 
+    // Far beyond any text: a whole width or height to repaint.
+    static constexpr qreal Far = 1e9;
+
     Key key_;
     int revision_ = -1;
     int length_ = -1;
