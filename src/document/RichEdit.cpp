@@ -359,7 +359,7 @@ void RichEdit::mouseDoubleClickEvent(QMouseEvent *event)
     const auto [start, end] = layout_->wordAt(cursor.position());
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
-    setTextCursor(cursor);
+    selectWithoutScrolling(cursor);
     if (cursor.hasSelection())
         doubleClickedWord_ = cursor;
 }
@@ -408,6 +408,16 @@ bool RichEdit::extendByWords(int position, qreal x)
     cursor.setPosition(x - startX < endX - x ? start : end, QTextCursor::KeepAnchor);
     setTextCursor(cursor);
     return true;
+}
+
+// Qt's control selects the word under a double-click without scrolling to
+// the caret, which may be far off (a word of a megabyte).
+void RichEdit::selectWithoutScrolling(const QTextCursor &cursor)
+{
+    const int x = horizontalScrollBar()->value(), y = verticalScrollBar()->value();
+    setTextCursor(cursor);
+    horizontalScrollBar()->setValue(x);
+    verticalScrollBar()->setValue(y);
 }
 
 RichEdit::~RichEdit() = default;

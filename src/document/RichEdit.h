@@ -54,6 +54,7 @@ private:
     int endOfRow(int position) const;
     int rowsPerPage() const;
     bool extendByWords(int position, qreal x);
+    void selectWithoutScrolling(const QTextCursor &cursor);
 
     std::unique_ptr<DisplayLineIndex> lines_;
     ScreenLayout *layout_ = nullptr;

@@ -365,6 +365,9 @@ void TestSideBySide::settle()
     // Qt lays a large text out in steps on a timer and guesses the scroll
     // bar's range meanwhile; the comparison is with the finished layout.
     twin->document()->documentLayout()->documentSize();
+    // Its scroll bars as they end up once it is done (finishing the layout
+    // by hand does not tell them).
+    QMetaObject::invokeMethod(twin, "_q_adjustScrollbars", Qt::DirectConnection);
     QCoreApplication::processEvents();
     // To tell a late update from a wrong one by hand.
     if (const int ms = qEnvironmentVariableIntValue("VELMORATH_SIDE_SETTLE_MS"))
