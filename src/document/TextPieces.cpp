@@ -5,7 +5,6 @@
 #include <QScopeGuard>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <utility>
 
@@ -78,9 +77,10 @@ void insert(QTextCursor &cursor, QStringView text, const Step &step, qsizetype p
             cursor.beginEditBlock();
         else
             cursor.joinPreviousEditBlock();
-        // As a paste inserts: new paragraphs without formats of their own.
-        cursor.insertFragment(
-            QTextDocumentFragment::fromPlainText(text.sliced(from, end - from).toString()));
+        // Plain insertion: a fragment (what a short paste inserts) costs
+        // twice as much, and a long paste's new paragraphs then keep the
+        // alignment of the one it went into.
+        cursor.insertText(text.sliced(from, end - from).toString());
         cursor.endEditBlock();
         from = end;
         if (step)
