@@ -5,7 +5,9 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_editor
 //   ... build/bench/bench_editor --only keys,open,lines,paste,scroll
 //                                --editors ours,qtextedit,qplaintextedit
-//                                --no-200 --no-former
+//                                --no-200 --no-former --own-window
+// --own-window measures the main window at the size it opens with (its text
+// area then wraps the benchmark's lines into two rows), not at 900 x 700.
 //
 // Every measurement runs in a fresh child process of this program, so that
 // peak-memory figures never mix; each child has a deadline and a case that
@@ -109,6 +111,14 @@ QByteArray makeText(const QString &kind, qint64 size)
 
 // One editor in its window: ours (the main window), or a bare Qt widget of
 // the text area's size and font, filled with setPlainText.
+// The main window's size for the benchmark: the program's own unless the
+// parent asked for the wider one (children inherit the environment).
+void sizeWindow(TForm1 &form)
+{
+    if (qEnvironmentVariable("VELMORATH_BENCH_WINDOW") != QLatin1String("own"))
+        form.resize(900, 700);
+}
+
 class Subject {
 public:
     virtual ~Subject() = default;
@@ -125,7 +135,7 @@ public:
     // wholeText: the former load, the whole decoded text set at once.
     explicit Ours(bool wholeText = false) : wholeText_(wholeText)
     {
-        form_.resize(900, 700);
+        sizeWindow(form_);
         form_.showCentred();
     }
     QAbstractScrollArea *area() override { return form_.RichE; }
@@ -689,11 +699,13 @@ int runParent(const QStringList &args)
             with200 = false;
         else if (args[i] == "--no-former")
             run.withFormerLoad = false;
+        else if (args[i] == "--own-window")
+            qputenv("VELMORATH_BENCH_WINDOW", "own");
     }
     // The bare widgets get the text area's size and font.
     {
         TForm1 form;
-        form.resize(900, 700);
+        sizeWindow(form);
         form.showCentred();
         settle();
         run.areaSize = form.RichE->size();

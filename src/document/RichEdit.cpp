@@ -272,10 +272,7 @@ bool RichEdit::moveInLongParagraph(QKeyEvent *event)
         cursor.setPosition(next);
         while (cursor.position() > position)
             cursor.deletePreviousChar();
-        // The caret's x for vertical moves is found again, as after Qt's.
-        QTextCursor caret = textCursor();
-        caret.setVerticalMovementX(-1);
-        setTextCursor(caret);
+        forgetQtsVerticalX();
         ensureCursorVisible();
         return true;
     }
@@ -385,12 +382,12 @@ void RichEdit::mousePressEvent(QMouseEvent *event)
 // Shift and a click after a double-click, as Qt's control takes them: inside
 // the word the word again, else from the word to the nearer end of the word
 // clicked, if the click is on that word's row and across it; else nothing.
-bool RichEdit::extendByWords(int position, qreal x)
+void RichEdit::extendByWords(int position, qreal x)
 {
     const QTextCursor &word = doubleClickedWord_;
     if (position >= word.selectionStart() && position <= word.selectionEnd()) {
         setTextCursor(word);
-        return true;
+        return;
     }
     const auto [start, end] = layout_->wordAt(position);
     const QTextBlock block = document()->findBlock(start);
@@ -398,16 +395,24 @@ bool RichEdit::extendByWords(int position, qreal x)
         return layout_->rowPlace(block, at - block.position()).start;
     };
     if (start == end || rowStart(start) != rowStart(end))
-        return false;
+        return;
     const qreal startX = layout_->caretRect(start).x();
     const qreal endX = layout_->caretRect(end).x();
     if (x < startX || x > endX)
-        return false;
+        return;
     QTextCursor cursor = textCursor();
     cursor.setPosition(position < word.position() ? word.selectionEnd() : word.selectionStart());
     cursor.setPosition(x - startX < endX - x ? start : end, QTextCursor::KeepAnchor);
     setTextCursor(cursor);
-    return true;
+}
+
+// After an edit made here, Qt's own vertical moves take their x anew from
+// the caret, as its cursor does after an edit of its own.
+void RichEdit::forgetQtsVerticalX()
+{
+    QTextCursor caret = textCursor();
+    caret.setVerticalMovementX(-1);
+    setTextCursor(caret);
 }
 
 // Qt's control selects the word under a double-click without scrolling to
@@ -468,9 +473,7 @@ void RichEdit::insertFromMimeData(const QMimeData *source)
     // As QTextEdit's own paste: the caret ends in view, and vertical moves
     // start from where it ends, not from where it was.
     const auto showCaret = qScopeGuard([this] {
-        QTextCursor caret = textCursor();
-        caret.setVerticalMovementX(-1);
-        setTextCursor(caret);
+        forgetQtsVerticalX();
         ensureCursorVisible();
     });
     if (text.size() <= TextPieces::PieceChars) {

@@ -2,7 +2,6 @@
 
 #include <QTextEdit>
 #include <memory>
-#include <utility>
 
 namespace velmorath {
 
@@ -53,7 +52,8 @@ private:
     bool movePage(QTextCursor &cursor, int direction, QTextCursor::MoveMode mode);
     int endOfRow(int position) const;
     int rowsPerPage() const;
-    bool extendByWords(int position, qreal x);
+    void extendByWords(int position, qreal x);
+    void forgetQtsVerticalX();
     void selectWithoutScrolling(const QTextCursor &cursor);
 
     std::unique_ptr<DisplayLineIndex> lines_;

@@ -586,18 +586,8 @@ void ScreenLayout::layOut(const QTextBlock &block) const
     // old lines.
     const auto known = laidOut_.find(block.fragmentIndex());
     const bool placed = known != laidOut_.end() && known->second.position == block.position();
-    if (!placed || layout->lineCount() == 0) {
-        std::vector<RowBreaker::Row> rows;
-        if (block.length() - 1 > RowBreaker::MaxRowChars)
-            breaker_->breakRows(block.text(), rows);
-        const bool cut = std::any_of(rows.begin(), rows.end(), [](const RowBreaker::Row &row) {
-            return row.length >= RowBreaker::MaxRowChars;
-        });
-        if (cut)
-            placeCountedLines(block, layout, rows);
-        else
-            placeLines(block, layout);
-    }
+    if (!placed || layout->lineCount() == 0)
+        placeLines(block, layout);
     layout->setPosition(QPointF(document()->documentMargin(), blockTop(block)));
     remember(block);
 }
@@ -605,9 +595,10 @@ void ScreenLayout::layOut(const QTextBlock &block) const
 // Builds the block's lines at the counted breaks, for paragraphs with rows
 // cut at RowBreaker::MaxRowChars, where Qt's own breaks would differ on
 // purpose. Should Qt cut a row elsewhere, its own breaks are taken.
-void ScreenLayout::placeCountedLines(const QTextBlock &block, QTextLayout *layout,
-                                     const std::vector<RowBreaker::Row> &rows) const
+void ScreenLayout::placeCountedLines(const QTextBlock &block, QTextLayout *layout) const
 {
+    std::vector<RowBreaker::Row> rows;
+    breaker_->breakRows(block.text(), rows);
     const qreal width = rowWidth();
     const qreal height = rowHeight();
     const Qt::Alignment alignment = block.blockFormat().alignment();
@@ -635,13 +626,14 @@ void ScreenLayout::placeCountedLines(const QTextBlock &block, QTextLayout *layou
     }
     layout->endLayout();
     if (!agrees)
-        placeLines(block, layout);
+        placeLines(block, layout, false);
 }
 
 // Lays a paragraph on screen out as Qt's document layout does, so that its
 // lines are Qt's to the pixel (trailing spaces, tabs, selections). Should
-// Qt break it into other rows than were counted, its count follows.
-void ScreenLayout::placeLines(const QTextBlock &block, QTextLayout *layout) const
+// Qt break it into other rows than were counted, its count follows. A line
+// longer than a row may hold (characters without width) is cut as counted.
+void ScreenLayout::placeLines(const QTextBlock &block, QTextLayout *layout, bool capRows) const
 {
     QTextOption option = rowOption(document());
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -661,6 +653,11 @@ void ScreenLayout::placeLines(const QTextBlock &block, QTextLayout *layout) cons
         line.setLeadingIncluded(true);
         line.setLineWidth(rowWidth());
         line.setPosition(QPointF(0, i * rowHeight()));
+        if (capRows && line.textLength() > RowBreaker::MaxRowChars) {
+            layout->endLayout();
+            placeCountedLines(block, layout);
+            return;
+        }
     }
     layout->endLayout();
     if (block.lineCount() != layout->lineCount()) {

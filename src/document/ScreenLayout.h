@@ -84,9 +84,8 @@ private:
     bool recount(QTextBlock first, const QTextBlock &last) const;
     void recountAll();
     void layOut(const QTextBlock &block) const;
-    void placeLines(const QTextBlock &block, QTextLayout *layout) const;
-    void placeCountedLines(const QTextBlock &block, QTextLayout *layout,
-                           const std::vector<RowBreaker::Row> &rows) const;
+    void placeLines(const QTextBlock &block, QTextLayout *layout, bool capRows = true) const;
+    void placeCountedLines(const QTextBlock &block, QTextLayout *layout) const;
     void remember(const QTextBlock &block) const;
     void shiftRemembered(int from, int removed, int added);
     void forget(bool clearLayouts) const;
