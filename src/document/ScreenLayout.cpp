@@ -430,7 +430,10 @@ void ScreenLayout::countAheadParagraph(QStringView text)
 
 // After a load counted ahead: its counts for the whole document, when they
 // were counted for this layout and cover every paragraph.
-bool ScreenLayout::takeCountsAhead()
+// With anyWidth, counts made at another width of the same font are taken
+// too: what they say of one-row paragraphs (the width each needs) still
+// holds, and a recount at the new width follows.
+bool ScreenLayout::takeCountsAhead(bool anyWidth)
 {
     if (!ahead_)
         return false;
@@ -438,7 +441,12 @@ bool ScreenLayout::takeCountsAhead()
     countAheadParagraph(ahead_->carry);
     const std::unique_ptr<CountedAhead> ahead = std::move(ahead_);
     QTextDocument *doc = document();
-    if (ahead->key != key_ || currentKey() != key_ ||
+    const auto sameBut = [](Key a, const Key &b, bool width) {
+        if (width)
+            a.width = b.width;
+        return a == b;
+    };
+    if (!sameBut(ahead->key, key_, anyWidth) || !sameBut(currentKey(), key_, anyWidth) ||
         int(ahead->counts.size()) != doc->blockCount())
         return false;
     size_t i = 0;
@@ -492,11 +500,15 @@ void ScreenLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
     QTextDocument *doc = document();
     if (!breaker_ || currentKey() != key_) {
-        // The width a changed paragraph needed was measured on its old text
-        // (a load whose end finds the scroll bar shown, say).
-        for (QTextBlock block = doc->findBlock(from);
-             block.isValid() && block.position() <= from + charsAdded; block = block.next())
-            block.setUserState(-1);
+        // A load whose end finds the scroll bar shown: its counts ahead hold
+        // what the new width needs. Otherwise the width a changed paragraph
+        // needed was measured on its old text.
+        const bool wholeText = from == 0 && !doc->findBlock(charsAdded).next().isValid();
+        if (!(breaker_ && wholeText && takeCountsAhead(true))) {
+            for (QTextBlock block = doc->findBlock(from);
+                 block.isValid() && block.position() <= from + charsAdded; block = block.next())
+                block.setUserState(-1);
+        }
         orphan_ = {};
         ahead_.reset();
         recountAll();

@@ -111,7 +111,7 @@ private:
                      int added, bool *moved) const;
     bool partRows(const QTextBlock &block, int offset, int length, KeptRows &rows) const;
     void countAheadParagraph(QStringView text);
-    bool takeCountsAhead();
+    bool takeCountsAhead(bool anyWidth = false);
     struct RowText {
         int row;   // in the paragraph
         int start; // offset in the paragraph
