@@ -613,20 +613,24 @@ QString TestSideBySide::comparePixels(const QImage &mine, const QImage &theirs, 
         .arg(worst);
 }
 
-// Runs of the fixed seeds that still end in a difference from Qt, at the
-// step given: after a font of 8 points the text is 2 pixels shorter than
-// Qt's (cause not found yet).
-int knownStep(const QString &kind, int seed)
+// Every row of the area is as tall as its font's line. Qt makes a line
+// taller where a character the face lacks comes from a taller face (a C1
+// control drawn from the bitmap window face at 8 points, say): a difference
+// kept on purpose, so that a row's place is its number times the height.
+// Names the first such line of the twin, or nothing.
+QString tallerLineInQt(QTextDocument *qts, qreal rowHeight)
 {
-    static const struct {
-        const char *kind;
-        int seed;
-        int step;
-    } Known[] = {{"nul and c1", 2, 164}};
-    for (const auto &known : Known)
-        if (kind == QLatin1String(known.kind) && seed == known.seed)
-            return known.step;
-    return -1;
+    for (QTextBlock block = qts->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i)
+            if (layout->lineAt(i).height() != rowHeight)
+                return QStringLiteral("Qt's row %1 of paragraph %2 is %3 px tall, the area's %4")
+                    .arg(i)
+                    .arg(block.blockNumber())
+                    .arg(layout->lineAt(i).height())
+                    .arg(rowHeight);
+    }
+    return {};
 }
 
 void TestSideBySide::sameAsQt_data()
@@ -731,11 +735,10 @@ void TestSideBySide::sameAsQt()
             << area()->verticalScrollBar()->value() << "; Qt: caret "
             << twin->textCursor().position() << " anchor " << twin->textCursor().anchor() << " at "
             << twin->cursorRect() << ", scrolled " << twin->verticalScrollBar()->value() << ")";
-        // A difference known and not yet mended fails as expected at its
-        // step, so the rest of the runs still guard; at any other step it
-        // is a new one.
-        if (replay.isEmpty() && knownStep(kind, seed) == step)
-            QEXPECT_FAIL("", qPrintable(where + difference), Abort);
+        const QString taller = tallerLineInQt(twin->document(), area()->screenLayout()->rowHeight());
+        if (!taller.isEmpty())
+            QEXPECT_FAIL("", qPrintable(where + difference + QStringLiteral(" (") + taller + ')'),
+                         Abort);
         QVERIFY2(false, qPrintable(where + difference + context +
                                    QStringLiteral("\nsteps from the start, written to ") +
                                    file.fileName() +
