@@ -272,7 +272,7 @@ bool RichEdit::moveInLongParagraph(QKeyEvent *event)
         cursor.setPosition(next);
         while (cursor.position() > position)
             cursor.deletePreviousChar();
-        forgetQtsVerticalX();
+        takeQtsVerticalXFromCaret();
         ensureCursorVisible();
         return true;
     }
@@ -406,12 +406,15 @@ void RichEdit::extendByWords(int position, qreal x)
     setTextCursor(cursor);
 }
 
-// After an edit made here, Qt's own vertical moves take their x anew from
-// the caret, as its cursor does after an edit of its own.
-void RichEdit::forgetQtsVerticalX()
+// After an edit made here, Qt's own vertical moves start from the caret's x
+// as it is now, as its cursor does after an edit of its own (not later, at
+// another font or width).
+void RichEdit::takeQtsVerticalXFromCaret()
 {
     QTextCursor caret = textCursor();
-    caret.setVerticalMovementX(-1);
+    const int position = caret.position();
+    caret.setPosition(caret.anchor());
+    caret.setPosition(position, QTextCursor::KeepAnchor);
     setTextCursor(caret);
 }
 
@@ -473,7 +476,7 @@ void RichEdit::insertFromMimeData(const QMimeData *source)
     // As QTextEdit's own paste: the caret ends in view, and vertical moves
     // start from where it ends, not from where it was.
     const auto showCaret = qScopeGuard([this] {
-        forgetQtsVerticalX();
+        takeQtsVerticalXFromCaret();
         ensureCursorVisible();
     });
     if (text.size() <= TextPieces::PieceChars) {

@@ -53,7 +53,7 @@ private:
     int endOfRow(int position) const;
     int rowsPerPage() const;
     void extendByWords(int position, qreal x);
-    void forgetQtsVerticalX();
+    void takeQtsVerticalXFromCaret();
     void selectWithoutScrolling(const QTextCursor &cursor);
 
     std::unique_ptr<DisplayLineIndex> lines_;

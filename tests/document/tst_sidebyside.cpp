@@ -735,7 +735,8 @@ void TestSideBySide::sameAsQt()
             << area()->verticalScrollBar()->value() << "; Qt: caret "
             << twin->textCursor().position() << " anchor " << twin->textCursor().anchor() << " at "
             << twin->cursorRect() << ", scrolled " << twin->verticalScrollBar()->value() << ")";
-        const QString taller = tallerLineInQt(twin->document(), area()->screenLayout()->rowHeight());
+        const QString taller =
+            tallerLineInQt(twin->document(), area()->screenLayout()->rowHeight());
         if (!taller.isEmpty())
             QEXPECT_FAIL("", qPrintable(where + difference + QStringLiteral(" (") + taller + ')'),
                          Abort);

@@ -597,6 +597,17 @@ void TestTextArea::editsLikeQt_data()
         << lines(12, {0, 30, 90, 12}) << 0
         << Actions{click({100, 19}), click({100, 34}), click({300, 64}), click({200, 2}),
                    click({40, 240}), click({300, 4}),  click({300, 49})};
+    // Qt's cursor takes the x for vertical moves when the paste ends, not
+    // at the next move, after the font has grown.
+    QTest::newRow("paste, a larger font, then up and page up")
+        << lines(300, {70, 20, 45}) << 2974
+        << Actions{paste(QStringLiteral("colado no meio da linha")),
+                   pointSize(12),
+                   up,
+                   key(Qt::Key_End),
+                   paste(QStringLiteral("mais")),
+                   pointSize(20),
+                   pageUp};
     QTest::newRow("delete in short paragraphs with tabs")
         << QStringLiteral("a\tb\t\tc palavra\x8f\tmais\t\t\tpalavras longas aqui\t\n").repeated(30)
         << 0 << repeated(key(Qt::Key_Delete), 80);
