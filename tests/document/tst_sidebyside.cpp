@@ -613,14 +613,19 @@ QString TestSideBySide::comparePixels(const QImage &mine, const QImage &theirs, 
         .arg(worst);
 }
 
-// Every row of the area is as tall as its font's line. Qt makes a line
-// taller where a character the face lacks comes from a taller face (a C1
-// control drawn from the bitmap window face at 8 points, say): a difference
-// kept on purpose, so that a row's place is its number times the height.
-// Names the first such line of the twin, or nothing.
-QString tallerLineInQt(QTextDocument *qts, qreal rowHeight)
+// Two differences from Qt are kept on purpose; once one shows, what follows
+// differs through it. Every row is as tall as its font's line, so that a
+// row's place is its number times the height, where Qt makes a line taller
+// for a character the face lacks taken from a taller face (a C1 control from
+// the bitmap window face at 8 points). And rows never widen the text, where
+// Qt lets a tab at a row's end run past the edge and shows a horizontal
+// scroll bar of a pixel or two for it. Names the one that shows, or nothing.
+QString keptDifference(QTextEdit *twin, qreal rowHeight)
 {
-    for (QTextBlock block = qts->begin(); block.isValid(); block = block.next()) {
+    if (twin->horizontalScrollBar()->maximum() > 0)
+        return QStringLiteral("Qt's text is %1 px wider than its area")
+            .arg(twin->horizontalScrollBar()->maximum());
+    for (QTextBlock block = twin->document()->begin(); block.isValid(); block = block.next()) {
         const QTextLayout *layout = block.layout();
         for (int i = 0; i < layout->lineCount(); ++i)
             if (layout->lineAt(i).height() != rowHeight)
@@ -735,10 +740,9 @@ void TestSideBySide::sameAsQt()
             << area()->verticalScrollBar()->value() << "; Qt: caret "
             << twin->textCursor().position() << " anchor " << twin->textCursor().anchor() << " at "
             << twin->cursorRect() << ", scrolled " << twin->verticalScrollBar()->value() << ")";
-        const QString taller =
-            tallerLineInQt(twin->document(), area()->screenLayout()->rowHeight());
-        if (!taller.isEmpty())
-            QEXPECT_FAIL("", qPrintable(where + difference + QStringLiteral(" (") + taller + ')'),
+        const QString kept = keptDifference(twin, area()->screenLayout()->rowHeight());
+        if (!kept.isEmpty())
+            QEXPECT_FAIL("", qPrintable(where + difference + QStringLiteral(" (") + kept + ')'),
                          Abort);
         QVERIFY2(false, qPrintable(where + difference + context +
                                    QStringLiteral("\nsteps from the start, written to ") +
