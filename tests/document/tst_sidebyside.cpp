@@ -353,6 +353,10 @@ void TestSideBySide::makeTwin(const QString &text)
     twin->setFont(RowBreaker::engineFont(area()->font()));
     twin->setFrameStyle(area()->frameStyle());
     twin->setPalette(area()->palette());
+    // Qt shows a horizontal scroll bar of a pixel or two where a tab at a
+    // row's end runs past the edge, which the area does not (see
+    // keptDifference); hidden, the rest can still be compared.
+    twin->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     twin->setGeometry(QRect(QPoint(-4000, -4000), area()->size()));
     twin->setPlainText(text);
     area()->setPlainText(text);
@@ -550,20 +554,21 @@ QString TestSideBySide::compare(bool wholeText, QImage *mine, QImage *theirs)
     }
     if (area()->viewport()->size() != twin->viewport()->size() && checks("viewport size"))
         return differ("viewport size", area()->viewport()->size(), twin->viewport()->size());
-    for (auto bars : {std::pair{area()->verticalScrollBar(), twin->verticalScrollBar()},
-                      std::pair{area()->horizontalScrollBar(), twin->horizontalScrollBar()}}) {
-        const char *which = bars.first->orientation() == Qt::Vertical ? "vertical" : "horizontal";
-        const auto range = [](QScrollBar *bar) {
-            return QStringLiteral("%1..%2 at %3")
-                .arg(bar->minimum())
-                .arg(bar->maximum())
-                .arg(bar->value());
-        };
-        if (range(bars.first) != range(bars.second) &&
-            checks(qPrintable(QStringLiteral("%1 scroll bar").arg(QLatin1String(which)))))
-            return differ(qPrintable(QStringLiteral("%1 scroll bar").arg(QLatin1String(which))),
-                          range(bars.first), range(bars.second));
-    }
+    const auto range = [](QScrollBar *bar) {
+        return QStringLiteral("%1..%2 at %3")
+            .arg(bar->minimum())
+            .arg(bar->maximum())
+            .arg(bar->value());
+    };
+    QScrollBar *ourBar = area()->verticalScrollBar(), *qtsBar = twin->verticalScrollBar();
+    if (range(ourBar) != range(qtsBar) && checks("vertical scroll bar"))
+        return differ("vertical scroll bar", range(ourBar), range(qtsBar));
+    // The twin's horizontal bar stays hidden (see makeTwin): its place is
+    // what shows.
+    ourBar = area()->horizontalScrollBar(), qtsBar = twin->horizontalScrollBar();
+    if ((ourBar->isVisible() || ourBar->value() != qtsBar->value()) &&
+        checks("horizontal scroll bar"))
+        return differ("horizontal scroll bar", range(ourBar), range(qtsBar));
     if (areaCaret() != twin->cursorRect() && checks("caret rectangle"))
         return differ("caret rectangle", areaCaret(), twin->cursorRect());
 
@@ -619,11 +624,12 @@ QString TestSideBySide::comparePixels(const QImage &mine, const QImage &theirs, 
 // for a character the face lacks taken from a taller face (a C1 control from
 // the bitmap window face at 8 points). And rows never widen the text, where
 // Qt lets a tab at a row's end run past the edge and shows a horizontal
-// scroll bar of a pixel or two for it. Names the one that shows, or nothing.
+// scroll bar of a pixel or two for it; that shows here only once the twin
+// scrolls sideways. Names the one that shows, or nothing.
 QString keptDifference(QTextEdit *twin, qreal rowHeight)
 {
-    if (twin->horizontalScrollBar()->maximum() > 0)
-        return QStringLiteral("Qt's text is %1 px wider than its area")
+    if (twin->horizontalScrollBar()->value() > 0)
+        return QStringLiteral("Qt's text, %1 px wider than its area, is scrolled sideways")
             .arg(twin->horizontalScrollBar()->maximum());
     for (QTextBlock block = twin->document()->begin(); block.isValid(); block = block.next()) {
         const QTextLayout *layout = block.layout();
