@@ -162,6 +162,35 @@ void RichEdit::keyPressEvent(QKeyEvent *event)
         QKeySequence::MoveToNextPage,     QKeySequence::SelectNextPage};
     const bool vertical = std::any_of(std::begin(Vertical), std::end(Vertical),
                                       [event](auto key) { return event->matches(key); });
+    // Every other move takes the caret's x anew, even where the caret stays
+    // (End at a row's end), as Qt's cursor does.
+    constexpr QKeySequence::StandardKey Placing[] = {QKeySequence::MoveToPreviousChar,
+                                                     QKeySequence::SelectPreviousChar,
+                                                     QKeySequence::MoveToNextChar,
+                                                     QKeySequence::SelectNextChar,
+                                                     QKeySequence::MoveToPreviousWord,
+                                                     QKeySequence::SelectPreviousWord,
+                                                     QKeySequence::MoveToNextWord,
+                                                     QKeySequence::SelectNextWord,
+                                                     QKeySequence::MoveToStartOfLine,
+                                                     QKeySequence::SelectStartOfLine,
+                                                     QKeySequence::MoveToEndOfLine,
+                                                     QKeySequence::SelectEndOfLine,
+                                                     QKeySequence::MoveToStartOfBlock,
+                                                     QKeySequence::SelectStartOfBlock,
+                                                     QKeySequence::MoveToEndOfBlock,
+                                                     QKeySequence::SelectEndOfBlock,
+                                                     QKeySequence::MoveToStartOfDocument,
+                                                     QKeySequence::SelectStartOfDocument,
+                                                     QKeySequence::MoveToEndOfDocument,
+                                                     QKeySequence::SelectEndOfDocument,
+                                                     QKeySequence::SelectAll};
+    const bool placing = std::any_of(std::begin(Placing), std::end(Placing),
+                                     [event](auto key) { return event->matches(key); });
+    const auto takeX = qScopeGuard([this, placing] {
+        if (placing)
+            keepVerticalX();
+    });
     const QScopedValueRollback keep(movingVertically_, movingVertically_ || vertical);
     if (moveInLongParagraph(event)) {
         event->accept();
@@ -377,6 +406,9 @@ void RichEdit::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton && event->modifiers() != Qt::ShiftModifier)
         doubleClickedWord_ = QTextCursor();
     QTextEdit::mousePressEvent(event);
+    // A click places the caret, where it was too, and so takes its x.
+    if (event->button() == Qt::LeftButton)
+        keepVerticalX();
 }
 
 // Shift and a click after a double-click, as Qt's control takes them: inside

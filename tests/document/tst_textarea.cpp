@@ -608,6 +608,11 @@ void TestTextArea::editsLikeQt_data()
                    paste(QStringLiteral("mais")),
                    pointSize(20),
                    pageUp};
+    // End where the caret already is still takes its x for the next move.
+    QTest::newRow("end on a short row, then down into a long paragraph")
+        << QString(70, QLatin1Char('a')) + QLatin1Char('\n') + QString(20, QLatin1Char('b')) +
+               QLatin1Char('\n') + words(40'000)
+        << 70 << Actions{down, key(Qt::Key_End), down, key(Qt::Key_End, Qt::ShiftModifier), down};
     QTest::newRow("delete in short paragraphs with tabs")
         << QStringLiteral("a\tb\t\tc palavra\x8f\tmais\t\t\tpalavras longas aqui\t\n").repeated(30)
         << 0 << repeated(key(Qt::Key_Delete), 80);
