@@ -768,26 +768,34 @@ std::unique_ptr<QTextLayout> ScreenLayout::rowLayout(const QTextBlock &block,
     layout->setTextOption(rowOption(document()));
     layout->setCacheEnabled(true);
     layout->beginLayout();
-    QTextLine line = layout->createLine();
-    line.setLeadingIncluded(true);
-    if (row.shape.spacesOnly)
-        line.setNumColumns(row.shape.glyphs, 0);
-    else
-        line.setNumColumns(row.shape.glyphs);
-    if (line.textLength() != row.size) {
+    const auto cut = [&](int columns) {
+        QTextLine line = layout->createLine();
+        line.setLeadingIncluded(true);
+        if (row.shape.spacesOnly)
+            line.setNumColumns(columns, 0);
+        else
+            line.setNumColumns(columns);
+        return line;
+    };
+    QTextLine line = cut(row.shape.glyphs);
+    // A tab counts as many columns as its width holds; one that follows a
+    // row ending in white space is taken in as well when its columns
+    // overflow. Fewer columns then cut the row where it was counted.
+    for (int columns = row.shape.glyphs, tries = 0; line.textLength() != row.size && tries < 32;
+         ++tries) {
+        columns += line.textLength() > row.size ? -1 : row.size - line.textLength();
         layout->endLayout();
         layout->beginLayout();
-        line = layout->createLine();
-        line.setLeadingIncluded(true);
-        line.setNumColumns(row.size);
+        line = cut(std::max(1, columns));
     }
     const qreal width = rowWidth();
     const Qt::Alignment alignment = block.blockFormat().alignment();
-    // White space that ends a row but the paragraph's last is left out when
-    // Qt aligns its lines: spaces always, a tab (and the spaces before it)
-    // only where it passes the edge.
+    // White space that ends a row is left out when Qt aligns its lines:
+    // spaces always, a tab (and the spaces before it) only where it passes
+    // the edge. The paragraph's last row keeps all of it where it fits.
     qreal advance = line.horizontalAdvance();
-    if (row.text.size() > row.size) {
+    const bool lastRow = row.text.size() <= row.size;
+    if (!lastRow || advance > width) {
         int end = row.size;
         for (bool tab = false; end > 0; --end) {
             const QChar c = row.text[end - 1];
@@ -854,8 +862,15 @@ QRectF ScreenLayout::caretRect(int position) const
     const RowPlace place = rowPlace(block, offset);
     const auto layout = rowLayout(block, rowsOf(block, place.row, place.row + 1).front());
     const QTextLine line = layout->lineAt(0);
-    return {layout->position().x() + line.cursorToX(offset - place.start), layout->position().y(),
-            qreal(cursorWidth()), rowHeight()};
+    return {layout->position().x() + caretXInRow(line.cursorToX(offset - place.start)),
+            layout->position().y(), qreal(cursorWidth()), rowHeight()};
+}
+
+// Qt's line keeps the caret between its edges (after a tab that runs past
+// the right one, say); a row laid out alone has no edge of its own.
+qreal ScreenLayout::caretXInRow(qreal x) const
+{
+    return std::clamp(x, qreal(0), rowWidth());
 }
 
 int ScreenLayout::nextCharacter(int position) const

@@ -80,6 +80,7 @@ private:
     };
     Key currentKey() const;
     qreal rowWidth() const;
+    qreal caretXInRow(qreal x) const;
     qreal blockTop(const QTextBlock &block) const;
     bool recount(QTextBlock first, const QTextBlock &last) const;
     void recountAll();

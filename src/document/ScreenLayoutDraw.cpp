@@ -111,8 +111,11 @@ void ScreenLayout::drawLong(QPainter *painter, const QTextBlock &block, const Pa
         layout->draw(painter, QPointF(0, 0), ranges, clip);
         const int cursor = context.cursorPosition;
         const int nextStart = start + row.size;
-        if (cursor >= start && (cursor < nextStart || (lastRow && cursor == nextStart)))
-            layout->drawCursor(painter, QPointF(0, 0), cursor - start, caretWidth);
+        if (cursor >= start && (cursor < nextStart || (lastRow && cursor == nextStart))) {
+            // Moved to where the row's edge holds it, as Qt's line does.
+            const qreal x = layout->lineAt(0).cursorToX(cursor - start);
+            layout->drawCursor(painter, QPointF(caretXInRow(x) - x, 0), cursor - start, caretWidth);
+        }
     }
 }
 

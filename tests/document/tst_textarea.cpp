@@ -613,6 +613,16 @@ void TestTextArea::editsLikeQt_data()
         << QString(70, QLatin1Char('a')) + QLatin1Char('\n') + QString(20, QLatin1Char('b')) +
                QLatin1Char('\n') + words(40'000)
         << 70 << Actions{down, key(Qt::Key_End), down, key(Qt::Key_End, Qt::ShiftModifier), down};
+    // The last row of a long paragraph is aligned with its white space
+    // where that fits, without it where a tab passes the edge.
+    const QString centred = words(40'000) + QStringLiteral(" fim");
+    QTest::newRow("tabs typed in the last row of a long centred paragraph")
+        << centred << 40'004
+        << Actions{align(Qt::AlignHCenter)} + repeated(key(Qt::Key_Tab), 12) +
+               Actions{key(Qt::Key_Return)};
+    QTest::newRow("tabs typed at the end of a long centred paragraph")
+        << centred << int(centred.size())
+        << Actions{align(Qt::AlignHCenter)} + repeated(key(Qt::Key_Tab), 12);
     QTest::newRow("delete in short paragraphs with tabs")
         << QStringLiteral("a\tb\t\tc palavra\x8f\tmais\t\t\tpalavras longas aqui\t\n").repeated(30)
         << 0 << repeated(key(Qt::Key_Delete), 80);
