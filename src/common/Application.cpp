@@ -10,6 +10,10 @@
 #include <QStandardPaths>
 #include <QTranslator>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#endif
+
 namespace velmorath {
 
 // The windows are laid out for "MS Sans Serif" 8 pt, a bitmap face that
@@ -41,8 +45,20 @@ QFont windowFont()
     return font;
 }
 
+// A write beyond the file-size limit and a write to a closed pipe must fail
+// as ordinary errors, reported with the text still in the window, not end
+// the program half-way through a save.
+static void keepWriteSignalsFromEndingTheProgram()
+{
+#ifdef Q_OS_UNIX
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
 void setupApplication(QApplication &app)
 {
+    keepWriteSignalsFromEndingTheProgram();
     // The window titles carry the program's title themselves; a display name
     // would be appended to them by some desktops.
     QApplication::setApplicationName(QStringLiteral("velmorath"));

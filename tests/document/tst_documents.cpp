@@ -785,12 +785,12 @@ void TestDocuments::saveFailingPartWayKeepsOldContent()
     getrlimit(RLIMIT_FSIZE, &before);
     rlimit small = before;
     small.rlim_cur = 64 * 1024;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    // The program's own start-up, not the test, keeps the signal that the
+    // limit raises from ending it.
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     auto seen = answerFileDialog(path, Reply::Accept, 0, 3000);
     form.Salvar1->trigger();
     setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, oldHandler);
 
     QVERIFY(seen->message->seen());
     QVERIFY2(seen->message->text().contains(path), qPrintable(seen->message->text()));
