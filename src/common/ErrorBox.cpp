@@ -34,6 +34,7 @@ void run(const std::function<void()> &command)
 {
     try {
         command();
+    } catch (const CommandCancelled &) {
     } catch (const CommandError &error) {
         showError(error.text());
     } catch (const std::bad_alloc &) {

@@ -24,6 +24,13 @@ private:
     QString text_;
 };
 
+// Ends a command the user stopped (Cancelar in its progress window): what it
+// began is undone and nothing is reported.
+class CommandCancelled : public std::exception {
+public:
+    const char *what() const noexcept override { return "cancelled"; }
+};
+
 namespace ErrorBox {
 
 // Appends a full stop unless the text's last character sorts at or below ".",
@@ -37,7 +44,7 @@ void showError(const QString &text);
 void showMessage(const QString &text);
 
 // Runs a command; an error leaving it is shown in the error box and what the
-// command did before the error stays done.
+// command did before the error stays done. A cancelled command ends quietly.
 void run(const std::function<void()> &command);
 
 } // namespace ErrorBox

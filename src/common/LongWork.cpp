@@ -13,31 +13,47 @@ namespace {
 constexpr int Steps = 1000;
 int showDelay = 500;
 
-// A progress window the user cannot dismiss: the work it reports cannot be
-// stopped half-way.
+// A progress window. Without Cancelar the user cannot dismiss it: the work
+// it reports cannot be stopped half-way. With it, Escape and closing the
+// window cancel too.
 class ProgressWindow : public QProgressDialog {
 public:
-    ProgressWindow(const QString &caption, QWidget *parent)
-        : QProgressDialog(caption, QString(), 0, Steps, parent)
+    ProgressWindow(const QString &caption, QWidget *parent, bool cancellable)
+        : QProgressDialog(caption, QString(), 0, Steps, parent), cancellable_(cancellable)
     {
         setObjectName(QStringLiteral("Progresso"));
         setWindowTitle(AppTitle);
-        setCancelButton(nullptr);
+        if (cancellable)
+            setCancelButtonText(QStringLiteral("Cancelar"));
+        else
+            setCancelButton(nullptr);
         setWindowModality(Qt::ApplicationModal);
         setAutoReset(false);
         setAutoClose(false);
         setMinimumDuration(0);
     }
-    void reject() override {}
+    void reject() override
+    {
+        if (cancellable_)
+            cancel();
+    }
 
 protected:
-    void closeEvent(QCloseEvent *event) override { event->ignore(); }
+    void closeEvent(QCloseEvent *event) override
+    {
+        event->ignore();
+        if (cancellable_)
+            cancel();
+    }
+
+private:
+    bool cancellable_;
 };
 
 } // namespace
 
-LongWork::LongWork(QWidget *parent, const QString &caption, qint64 total)
-    : parent_(parent), caption_(caption), total_(std::max<qint64>(total, 1))
+LongWork::LongWork(QWidget *parent, const QString &caption, qint64 total, Stop stop)
+    : parent_(parent), caption_(caption), total_(std::max<qint64>(total, 1)), stop_(stop)
 {
     clock_.start();
 }
@@ -54,7 +70,13 @@ void LongWork::step(qint64 done)
         if (value != window_->value())
             window_->setValue(value);
     }
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Input reaches the window's Cancelar only: it is modal, and other
+    // windows get none until it is shown.
+    const bool cancellable = window_ && stop_ == Stop::Cancel;
+    QCoreApplication::processEvents(cancellable ? QEventLoop::AllEvents
+                                                : QEventLoop::ExcludeUserInputEvents);
+    if (cancellable && window_->wasCanceled())
+        throw CommandCancelled();
 }
 
 void LongWork::showNow()
@@ -68,7 +90,7 @@ void LongWork::showWindow()
 {
     if (window_)
         return;
-    window_ = std::make_unique<ProgressWindow>(caption_, parent_);
+    window_ = std::make_unique<ProgressWindow>(caption_, parent_, stop_ == Stop::Cancel);
     window_->show();
 }
 

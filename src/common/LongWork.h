@@ -14,10 +14,12 @@ namespace velmorath {
 // printing a large text): a window with a Portuguese caption and a bar,
 // built and shown at the first step after the work has lasted about half a
 // second. Each step lets the windows paint; the user's input waits until the
-// work is done.
+// work is done. Work that can be undone offers Cancelar: the step after the
+// user chose it raises CommandCancelled.
 class LongWork {
 public:
-    LongWork(QWidget *parent, const QString &caption, qint64 total);
+    enum class Stop { No, Cancel };
+    LongWork(QWidget *parent, const QString &caption, qint64 total, Stop stop = Stop::No);
     ~LongWork();
     LongWork(const LongWork &) = delete;
     LongWork &operator=(const LongWork &) = delete;
@@ -43,6 +45,7 @@ private:
     QPointer<QWidget> parent_;
     QString caption_;
     qint64 total_;
+    Stop stop_;
     QElapsedTimer clock_;
     std::unique_ptr<QProgressDialog> window_;
 };

@@ -61,6 +61,14 @@ QString utf8(const char *text)
             .arg(fileName));
 }
 
+// Half a file is never taken for the whole.
+[[noreturn]] void shrankWhileRead(const QString &fileName)
+{
+    throw CommandError(utf8("O arquivo %1 não pôde ser lido por inteiro: ficou menor durante a "
+                            "leitura. O texto não foi alterado.")
+                           .arg(fileName));
+}
+
 #ifdef Q_OS_UNIX
 bool isRegularFile(const QByteArray &native)
 {
@@ -104,7 +112,7 @@ OpenedForReading openForReading(const QString &fileName)
 namespace {
 
 // Hands the opened file's bytes to `take` a piece at a time, up to the size
-// the file had when opened (less if it shrank meanwhile).
+// the file had when opened; one that shrank meanwhile is an error.
 template <typename Take>
 void readEachPiece(const QString &fileName, const OpenedForReading &opened, Take take)
 {
@@ -114,7 +122,7 @@ void readEachPiece(const QString &fileName, const OpenedForReading &opened, Take
         if (got < 0)
             cannotOpen(fileName);
         if (got == 0)
-            break; // shortened meanwhile
+            shrankWhileRead(fileName);
         piece.truncate(got);
         done += got;
         take(std::move(piece), done);

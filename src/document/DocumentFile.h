@@ -31,8 +31,8 @@ OpenedForReading openForReading(const QString &fileName);
 using ReadProgress = std::function<void(qint64 done, qint64 total)>;
 
 // The whole file's bytes in pieces of about a megabyte, or an error; nothing
-// is returned half-read. The bytes are half the size of the decoded text, and
-// a caller can drop each piece once it has used it. Running out of memory is
+// is returned half-read (a file that shrinks meanwhile is an error). The bytes are half the size of
+// the decoded text, and a caller can drop each piece once it has used it. Running out of memory is
 // reported as an error too.
 QList<QByteArray> readPieces(const QString &fileName, const ReadProgress &progress = {});
 

@@ -417,6 +417,11 @@ void ScreenLayout::countAhead(QStringView piece)
     }
 }
 
+void ScreenLayout::forgetCountsAhead()
+{
+    ahead_.reset();
+}
+
 void ScreenLayout::countAheadParagraph(QStringView text)
 {
     if (ahead_->carryIsLong || text.size() >= longParagraph_) {

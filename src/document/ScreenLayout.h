@@ -56,6 +56,8 @@ public:
     // are counted while it is at hand, and the load's change then takes the
     // counts instead of reading the whole text back.
     void countAhead(QStringView piece);
+    // A load that did not finish: its counts are for no text.
+    void forgetCountsAhead();
 
     // The caret's rectangle at a position, in document coordinates.
     QRectF caretRect(int position) const;

@@ -3,6 +3,8 @@
 #include "document/DocumentCodec.h"
 
 #include <QScopeGuard>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -10,8 +12,19 @@
 
 namespace velmorath::TextPieces {
 
+namespace {
+
+// A paragraph as a load leaves it: no alignment, no character format.
+void clearFormats(QTextCursor cursor)
+{
+    cursor.setBlockFormat(QTextBlockFormat());
+    cursor.setBlockCharFormat(QTextCharFormat());
+}
+
+} // namespace
+
 void replaceWithFile(QTextEdit *edit, QList<QByteArray> &pieces, const Step &step,
-                     const Ahead &ahead)
+                     const Ahead &ahead, const std::function<void()> &abandoned)
 {
     QTextDocument *document = edit->document();
     const bool undo = document->isUndoRedoEnabled();
@@ -19,36 +32,51 @@ void replaceWithFile(QTextEdit *edit, QList<QByteArray> &pieces, const Step &ste
     // The text area keeps showing the old text until the new one is whole.
     edit->setUpdatesEnabled(false);
     QTextCursor end(document);
-    // One edit block from the clearing to the last piece: the layout then
-    // hears of one change, the whole text, and lays it out from the top as
-    // it does for setPlainText, instead of all of it piece by piece.
+    end.movePosition(QTextCursor::End);
+    // One edit block for the whole load: the layout then hears of one
+    // change, the whole text, and lays it out from the top as it does for
+    // setPlainText, instead of all of it piece by piece.
     end.beginEditBlock();
     const auto restore = qScopeGuard([&] {
         end.endEditBlock();
         edit->setUpdatesEnabled(true);
         document->setUndoRedoEnabled(undo);
     });
-    // Clears the old text and its paragraph formats, as a load does.
-    document->clear();
-    DocumentCodec::Decoder decoder;
-    qint64 done = 0;
-    bool first = true;
-    for (QByteArray &piece : pieces) {
-        decoder.feed(piece.constData(), piece.size());
-        done += piece.size();
-        piece = QByteArray();
-        const QString text = decoder.takeText();
-        if (ahead)
-            ahead(text);
-        end.insertText(text);
-        if (std::exchange(first, false)) {
-            // The caret was carried along by the first piece; back to the
-            // start, where the later pieces cannot move it.
-            edit->setTextCursor(QTextCursor(document));
+    // The new text goes in after the old, which stays whole until the new
+    // one is: a load that fails or is cancelled half-way (no memory left,
+    // Cancelar) takes its part out again and leaves the text as it was.
+    const int oldEnd = end.position();
+    end.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    try {
+        DocumentCodec::Decoder decoder;
+        qint64 done = 0;
+        for (QByteArray &piece : pieces) {
+            decoder.feed(piece.constData(), piece.size());
+            done += piece.size();
+            piece = QByteArray();
+            const QString text = decoder.takeText();
+            if (ahead)
+                ahead(text);
+            end.insertText(text);
+            if (step)
+                step(done);
         }
-        if (step)
-            step(done);
+    } catch (...) {
+        if (abandoned)
+            abandoned();
+        QTextCursor added(document);
+        added.setPosition(oldEnd);
+        added.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        added.removeSelectedText();
+        throw;
     }
+    // The old text and the break after it go; the first paragraph, which
+    // the new one joins, loses its formats as a load clears them.
+    QTextCursor old(document);
+    old.setPosition(oldEnd + 1, QTextCursor::KeepAnchor);
+    old.removeSelectedText();
+    clearFormats(old);
+    edit->setTextCursor(QTextCursor(document));
 }
 
 namespace {

@@ -27,10 +27,14 @@ using Step = std::function<void(qint64 done)>;
 // caret left at the start. The edit shows the old text until the new one is
 // whole, and its layout then starts from the top as after setPlainText. Undo
 // is off meanwhile and its history is gone afterwards, as after any load.
-// `ahead` sees each piece's text just before it goes in.
+// `ahead` sees each piece's text just before it goes in. Should anything
+// fail or `step` throw, the new text is taken out again and the old one,
+// its formats and the caret are as they were (the undo history is gone).
+// `abandoned` hears of a load that did not finish, before the document
+// tells of its change.
 using Ahead = std::function<void(QStringView text)>;
 void replaceWithFile(QTextEdit *edit, QList<QByteArray> &pieces, const Step &step = {},
-                     const Ahead &ahead = {});
+                     const Ahead &ahead = {}, const std::function<void()> &abandoned = {});
 
 // Inserts the text at the cursor (replacing its selection) in pieces of at
 // most pieceChars that never split a CR LF pair or a surrogate pair; the

@@ -6,10 +6,12 @@
 #include "document/DisplayLineIndex.h"
 #include "document/DocumentFile.h"
 #include "document/FileDialogs.h"
+#include "document/OpenLimit.h"
 #include "document/PrintBreaks.h"
 #include "document/RichEdit.h"
 #include "document/ScreenLayout.h"
 #include "document/TextPieces.h"
+#include "platform/Memory.h"
 #include "widgets/StatusLine.h"
 
 #include <QAction>
@@ -108,19 +110,25 @@ void TForm1::loadDocument(const QString &fileName)
 {
     const BusyCursor busy;
     const qint64 size = QFileInfo(fileName).size();
-    // Reading and inserting count as one half of the bar each.
-    LongWork work(this, LongWork::Opening, 2 * size);
+    // A file the text area cannot hold is refused before it is read.
+    OpenLimit::check(fileName, size, 0, Memory::available());
+    // Reading and inserting count as one half of the bar each; Cancelar
+    // leaves everything as it was.
+    LongWork work(this, LongWork::Opening, 2 * size, LongWork::Stop::Cancel);
     // The file is read whole before the text area is touched, so a failed
     // read changes nothing on screen; its bytes take half the room of the
     // text and each piece is dropped once inserted.
     QList<QByteArray> pieces =
         DocumentFile::readPieces(fileName, [&](qint64 done, qint64) { work.step(done); });
+    OpenLimit::check(fileName, size, OpenLimit::paragraphsIn(pieces), Memory::available());
     {
         // One change event for the whole load, not one per piece.
         const QSignalBlocker oneChange(RichE);
+        ScreenLayout *layout = RichE->screenLayout();
         TextPieces::replaceWithFile(
             RichE, pieces, [&](qint64 done) { work.step(size + done); },
-            [this](QStringView text) { RichE->screenLayout()->countAhead(text); });
+            [layout](QStringView text) { layout->countAhead(text); },
+            [layout] { layout->forgetCountsAhead(); });
     }
     emit RichE->textChanged();
 }

@@ -711,8 +711,8 @@ void TestDocuments::openReadsTheSizeAtOpening()
     QCOMPARE(form.windowTitle(), titled(path));
 }
 
-// Running out of memory while loading ends in the error box, in Portuguese,
-// with the text as it was.
+// A file larger than the memory left can hold in the text area is refused
+// before it is read, with its size and the limit, and the text as it was.
 void TestDocuments::memoryFailureWhileLoadingChangesNothing()
 {
     TForm1 &form = *fx.form;
@@ -728,10 +728,14 @@ void TestDocuments::memoryFailureWhileLoadingChangesNothing()
     form.Abrir1->trigger();
     limit.reset();
     QVERIFY(seen->message->seen());
-    QCOMPARE(seen->message->text(),
-             QString::fromUtf8("Memória insuficiente para abrir o arquivo %1. O texto não foi "
-                               "alterado.")
-                 .arg(path));
+    // The limit is what the capped address space holds: 512 MB at 18 bytes
+    // of room per byte of text, less what the window took meanwhile.
+    const QRegularExpression refused(
+        QString::fromUtf8("^O arquivo %1 é grande demais para ser aberto: tem 1.024,0 MB, e o "
+                          "limite neste computador agora é de 2[5-8],\\d MB\\. O texto não foi "
+                          "alterado\\.$")
+            .arg(QRegularExpression::escape(path)));
+    QVERIFY2(refused.match(seen->message->text()).hasMatch(), qPrintable(seen->message->text()));
     QCOMPARE(form.RichE->toPlainText(), QStringLiteral("antes"));
     QCOMPARE(form.windowTitle(), Untitled);
 }

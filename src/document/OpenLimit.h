@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/Memory.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace velmorath::OpenLimit {
+
+// What the text area takes to hold a file, measured on Qt's document with
+// lines of every length: address space (its buffers grow by copying) and
+// memory in use, per byte of the file and per paragraph.
+struct Cost {
+    qint64 perByte;
+    qint64 perParagraph;
+};
+inline constexpr Cost AddressSpace{18, 200};
+inline constexpr Cost InUse{8, 120};
+
+// Positions in the text area are int: a file must stay below that many
+// characters, one per byte at most.
+inline constexpr qint64 MaxBytes = 0x7fffffff - 1;
+
+// The largest file of the same make (paragraphs per byte) that the room and
+// the area's positions can hold.
+qint64 largest(qint64 bytes, qint64 paragraphs, const Memory::Room &room);
+
+// Paragraphs a file's bytes make, near enough for the limit: its line ends
+// of the commoner kind.
+qint64 paragraphsIn(const QList<QByteArray> &pieces);
+
+// Refuses a file the text area cannot hold: raises CommandError with the
+// file's size and the limit, in Portuguese.
+void check(const QString &fileName, qint64 bytes, qint64 paragraphs, const Memory::Room &room);
+
+} // namespace velmorath::OpenLimit

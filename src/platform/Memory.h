@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace velmorath::Memory {
+
+// Bytes this process may still take, two ways.
+struct Room {
+    // What the system can give without pushing others out: physical memory
+    // and swap not in use (on Windows, what it can still commit).
+    qint64 system;
+    // What the process's address space has left: under a limit set on it,
+    // or on 32-bit Windows, of its 2 GB.
+    qint64 addressSpace;
+};
+
+Room available();
+
+} // namespace velmorath::Memory

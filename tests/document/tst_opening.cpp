@@ -1,0 +1,338 @@
+// Open under faults: whatever stops it (a file that shrinks, one too large
+// for the memory left, memory running out, Cancelar), the text, its formats,
+// the caret and the title stay as they were.
+#include "common/LongWork.h"
+#include "document/OpenLimit.h"
+#include "document/TextPieces.h"
+#include "tst_documents_fixture.h"
+
+#include <QProgressDialog>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <atomic>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace velmorath;
+using namespace velmorath::test;
+
+namespace {
+
+// Lines of text, a megabyte a piece, as a file's bytes.
+QList<QByteArray> linesInPieces(int megabytes)
+{
+    QByteArray piece;
+    for (int line = 0; piece.size() < (1 << 20); ++line)
+        piece += "linha de texto " + QByteArray::number(line) + "\r\n";
+    piece.truncate(1 << 20);
+    return QList<QByteArray>(megabytes, piece);
+}
+
+// Cuts a file short as soon as it is first read.
+class ShrinkOnFirstRead {
+public:
+    ShrinkOnFirstRead(const QString &path, qint64 to) : watch_(inotify_init1(IN_CLOEXEC))
+    {
+        const QByteArray native = QFile::encodeName(path);
+        inotify_add_watch(watch_, native.constData(), IN_ACCESS);
+        thread_ = std::thread([this, native, to] {
+            pollfd event{watch_, POLLIN, 0};
+            if (::poll(&event, 1, 10000) > 0)
+                shrunk_ = ::truncate(native.constData(), to) == 0;
+        });
+    }
+    ~ShrinkOnFirstRead()
+    {
+        thread_.join();
+        ::close(watch_);
+    }
+    bool shrunk() const { return shrunk_; }
+
+private:
+    int watch_;
+    std::atomic<bool> shrunk_ = false;
+    std::thread thread_;
+};
+
+// Caps this process's address space at what it uses now and `room` more,
+// so that a large allocation fails for real.
+class AddressSpaceCap {
+public:
+    explicit AddressSpaceCap(qint64 room)
+    {
+        getrlimit(RLIMIT_AS, &old_);
+        QFile status(QStringLiteral("/proc/self/status"));
+        status.open(QIODevice::ReadOnly);
+        qint64 used = 0;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmSize:"))
+                used = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+        rlimit limit = old_;
+        limit.rlim_cur = rlim_t(used + room);
+        setrlimit(RLIMIT_AS, &limit);
+    }
+    ~AddressSpaceCap() { setrlimit(RLIMIT_AS, &old_); }
+
+private:
+    rlimit old_{};
+};
+
+// Presses Cancelar (or Escape) in the Open progress window once its bar
+// reaches `atValue` of 1000.
+class CancelWhenShown {
+public:
+    CancelWhenShown(int atValue, bool escape)
+    {
+        LongWork::setShowDelayMs(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this, atValue, escape] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                auto *progress = qobject_cast<QProgressDialog *>(window);
+                if (!progress || !progress->isVisible() || progress->value() < atValue)
+                    continue;
+                // Cancelling resets the bar.
+                pressedAt_ = progress->value();
+                if (escape) {
+                    QTest::keyClick(progress, Qt::Key_Escape);
+                } else {
+                    auto *button = progress->findChild<QPushButton *>();
+                    if (!button)
+                        return;
+                    caption_ = button->text();
+                    QTest::mouseClick(button, Qt::LeftButton);
+                }
+                timer_.stop();
+            }
+        });
+        timer_.start(0);
+    }
+    ~CancelWhenShown() { LongWork::setShowDelayMs(500); }
+    int pressedAt() const { return pressedAt_; }
+    QString caption() const { return caption_; }
+
+private:
+    QTimer timer_;
+    int pressedAt_ = -1;
+    QString caption_;
+};
+
+// What an Open must leave as it was.
+struct Before {
+    QString text;
+    Qt::Alignment secondAlignment;
+    int position, anchor;
+    QString title;
+
+    static Before of(const TForm1 &form)
+    {
+        const QTextCursor cursor = form.RichE->textCursor();
+        return {form.RichE->toPlainText(),
+                form.RichE->document()->begin().next().blockFormat().alignment(), cursor.position(),
+                cursor.anchor(), form.windowTitle()};
+    }
+    bool operator==(const Before &) const = default;
+};
+
+char *toString(const Before &state)
+{
+    return qstrdup(qPrintable(QStringLiteral("\"%1\" aligned %2, caret %3 anchor %4, title %5")
+                                  .arg(state.text.left(40))
+                                  .arg(int(state.secondAlignment))
+                                  .arg(state.position)
+                                  .arg(state.anchor)
+                                  .arg(state.title)));
+}
+
+// Two paragraphs, the second right-aligned, a selection in the first.
+void setUpText(TForm1 &form)
+{
+    form.RichE->setPlainText(QStringLiteral("primeira linha\nsegunda linha"));
+    QTextCursor cursor = form.RichE->textCursor();
+    cursor.setPosition(16);
+    QTextBlockFormat right;
+    right.setAlignment(Qt::AlignRight);
+    cursor.setBlockFormat(right);
+    cursor.setPosition(3);
+    cursor.setPosition(8, QTextCursor::KeepAnchor);
+    form.RichE->setTextCursor(cursor);
+}
+
+} // namespace
+
+class TestOpening : public QObject {
+    Q_OBJECT
+    WindowFixture fx;
+
+private slots:
+    void init() { QVERIFY(fx.start()); }
+    void cleanup() { fx.stop(); }
+
+    void fileShrinkingWhileReadIsAnError();
+    void fileTooLargeIsRefusedBeforeReading();
+    void memoryRunningOutWhileFillingChangesNothing();
+    void cancelChangesNothing_data();
+    void cancelChangesNothing();
+    void limitFollowsTheMakeOfTheFile_data();
+    void limitFollowsTheMakeOfTheFile();
+};
+
+void TestOpening::fileShrinkingWhileReadIsAnError()
+{
+    TForm1 &form = *fx.form;
+    const QString path = fx.path("encolhe.txt");
+    QByteArray content;
+    for (int line = 0; content.size() < 8 * 1024 * 1024; ++line)
+        content += "linha " + QByteArray::number(line) + "\r\n";
+    writeBytes(path, content);
+    setUpText(form);
+    const Before before = Before::of(form);
+    std::optional<ShrinkOnFirstRead> shrinker;
+    auto seen = answerFileDialog(path, Reply::Accept, 0, 3000,
+                                 [&] { shrinker.emplace(path, 1024 * 1024); });
+    form.Abrir1->trigger();
+    QVERIFY(shrinker && shrinker->shrunk());
+    shrinker.reset();
+    QVERIFY(seen->message->seen());
+    QCOMPARE(seen->message->text(),
+             QString::fromUtf8("O arquivo %1 não pôde ser lido por inteiro: ficou menor durante "
+                               "a leitura. O texto não foi alterado.")
+                 .arg(path));
+    QCOMPARE(Before::of(form), before);
+}
+
+// A file past what the area's positions hold (2 GB) is refused at once,
+// without reading a byte: a sparse file of 3 GB takes no room.
+void TestOpening::fileTooLargeIsRefusedBeforeReading()
+{
+    TForm1 &form = *fx.form;
+    const QString path = fx.path("imenso.txt");
+    QFile huge(path);
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    QVERIFY(huge.resize(qint64(3) << 30));
+    huge.close();
+    setUpText(form);
+    const Before before = Before::of(form);
+    LongWork::setShowDelayMs(0);
+    auto seen = answerFileDialog(path, Reply::Accept, 0, 3000);
+    QElapsedTimer clock;
+    clock.start();
+    form.Abrir1->trigger();
+    LongWork::setShowDelayMs(500);
+    QVERIFY(seen->message->seen());
+    const QRegularExpression refused(
+        QString::fromUtf8("^O arquivo %1 é grande demais para ser aberto: tem 3.072,0 MB, e o "
+                          "limite neste computador agora é de [\\d.]+,\\d MB\\. O texto não foi "
+                          "alterado\\.$")
+            .arg(QRegularExpression::escape(path)));
+    QVERIFY2(refused.match(seen->message->text()).hasMatch(), qPrintable(seen->message->text()));
+    QCOMPARE(Before::of(form), before);
+    // No progress window was ever built: nothing was read.
+    for (QWidget *window : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<QProgressDialog *>(window));
+}
+
+// Memory running out while the text goes into the area (the bytes were
+// read) takes the new text out again: the old one, its formats and the
+// caret are as they were, and the area still works.
+void TestOpening::memoryRunningOutWhileFillingChangesNothing()
+{
+    TForm1 &form = *fx.form;
+    setUpText(form);
+    const Before before = Before::of(form);
+    QList<QByteArray> pieces = linesInPieces(160);
+    bool ranOut = false;
+    {
+        // The text needs twice the bytes' room, and its buffer grows by copying.
+        const AddressSpaceCap cap(200LL * 1024 * 1024);
+        try {
+            TextPieces::replaceWithFile(form.RichE, pieces);
+        } catch (const std::bad_alloc &) {
+            ranOut = true;
+        }
+    }
+    QVERIFY(ranOut);
+    pieces.clear();
+    QCOMPARE(Before::of(form), before);
+    QCOMPARE(form.RichE->document()->blockCount(), 2);
+    QTest::keyClicks(form.RichE, QStringLiteral("X"));
+    QCOMPARE(form.RichE->toPlainText(), QStringLiteral("priX linha\nsegunda linha"));
+}
+
+void TestOpening::cancelChangesNothing_data()
+{
+    QTest::addColumn<int>("atValue"); // of 1000: reading is the first half
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Cancelar while reading") << 0 << false;
+    QTest::newRow("Cancelar while filling the area") << 600 << false;
+    QTest::newRow("Escape while filling the area") << 600 << true;
+}
+
+void TestOpening::cancelChangesNothing()
+{
+    QFETCH(int, atValue);
+    QFETCH(bool, escape);
+    TForm1 &form = *fx.form;
+    const QString path = fx.path("grande.txt");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    for (const QByteArray &piece : linesInPieces(40))
+        file.write(piece);
+    file.close();
+    setUpText(form);
+    const Before before = Before::of(form);
+    const bool pasteEnabled = form.Colar1->isEnabled();
+    auto seen = answerFileDialog(path, Reply::Accept, 0, 1000);
+    std::optional<CancelWhenShown> canceller;
+    canceller.emplace(atValue, escape);
+    form.Abrir1->trigger();
+    QVERIFY(canceller->pressedAt() >= atValue);
+    if (atValue == 0)
+        QVERIFY2(canceller->pressedAt() < 500, "pressed after the reading");
+    if (!escape)
+        QCOMPARE(canceller->caption(), QStringLiteral("Cancelar"));
+    canceller.reset();
+    QVERIFY2(!seen->message->seen(), qPrintable(seen->message->text()));
+    QCOMPARE(Before::of(form), before);
+    QCOMPARE(form.Colar1->isEnabled(), pasteEnabled);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+// The limit is what the room holds at 18 bytes a byte and 200 a paragraph
+// (address space) or 8 and 120 (memory in use), whichever is less, and never
+// past the area's positions.
+void TestOpening::limitFollowsTheMakeOfTheFile_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<qint64>("paragraphs");
+    QTest::addColumn<qint64>("system");
+    QTest::addColumn<qint64>("addressSpace");
+    QTest::addColumn<qint64>("largest");
+    constexpr qint64 Unlimited = std::numeric_limits<qint64>::max();
+    QTest::newRow("address space, one paragraph")
+        << qint64(1000) << qint64(1) << Unlimited << qint64(1800000) << qint64(98901);
+    QTest::newRow("address space, empty lines")
+        << qint64(2000) << qint64(1000) << Unlimited << qint64(1180000) << qint64(10000);
+    QTest::newRow("memory in use")
+        << qint64(1000) << qint64(0) << qint64(800000) << Unlimited << qint64(100000);
+    QTest::newRow("positions") << qint64(1000) << qint64(1) << Unlimited << Unlimited
+                               << qint64(2147483646);
+}
+
+void TestOpening::limitFollowsTheMakeOfTheFile()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(qint64, paragraphs);
+    QFETCH(qint64, system);
+    QFETCH(qint64, addressSpace);
+    QFETCH(qint64, largest);
+    QCOMPARE(OpenLimit::largest(bytes, paragraphs, {system, addressSpace}), largest);
+}
+
+VELMORATH_TEST_MAIN(TestOpening)
+#include "tst_opening.moc"
