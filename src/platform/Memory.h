@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <cstdint>
 
 namespace velmorath::Memory {
 
@@ -8,10 +8,10 @@ namespace velmorath::Memory {
 struct Room {
     // What the system can give without pushing others out: physical memory
     // and swap not in use (on Windows, what it can still commit).
-    qint64 system;
+    std::int64_t system;
     // What the process's address space has left: under a limit set on it,
     // or on 32-bit Windows, of its 2 GB.
-    qint64 addressSpace;
+    std::int64_t addressSpace;
 };
 
 Room available();

@@ -10,8 +10,8 @@ Room available()
     MEMORYSTATUSEX status{};
     status.dwLength = sizeof status;
     if (!GlobalMemoryStatusEx(&status))
-        return {std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max()};
-    return {qint64(status.ullAvailPageFile), qint64(status.ullAvailVirtual)};
+        return {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max()};
+    return {std::int64_t(status.ullAvailPageFile), std::int64_t(status.ullAvailVirtual)};
 }
 
 } // namespace velmorath::Memory
