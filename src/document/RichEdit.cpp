@@ -244,12 +244,13 @@ bool RichEdit::moveInLongParagraph(QKeyEvent *event)
     const int position = cursor.position();
     const QTextCursor::MoveMode mode =
         found->select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
-    // Rows a vertical move reaches: the caret's paragraph or one it meets
-    // on the way must be long for the move to be ours.
+    // Rows a vertical move reaches (a page goes a little further where it
+    // lands on rows' ends): the caret's paragraph or one it meets on the
+    // way must be long for the move to be ours.
     const int reach = found->step == Step::Up         ? -1
                       : found->step == Step::Down     ? 1
-                      : found->step == Step::PageUp   ? -rowsPerPage()
-                      : found->step == Step::PageDown ? rowsPerPage()
+                      : found->step == Step::PageUp   ? -2 * rowsPerPage()
+                      : found->step == Step::PageDown ? 2 * rowsPerPage()
                                                       : 0;
     if (reach != 0) {
         const int row = rowOf(position);
@@ -312,8 +313,7 @@ bool RichEdit::moveInLongParagraph(QKeyEvent *event)
     return true;
 }
 
-// The rows a page move goes, as QTextEdit counts them: those the area shows,
-// the last one partly.
+// The rows the area shows, the last one partly.
 int RichEdit::rowsPerPage() const
 {
     return std::max(1, int(std::ceil(viewport()->height() / layout_->rowHeight())));
@@ -351,24 +351,30 @@ bool RichEdit::moveRows(QTextCursor &cursor, int rows, QTextCursor::MoveMode mod
     return true;
 }
 
-// As QTextEdit pages: the caret goes as many rows as the area shows and the
-// view follows by a page; at either end of the text the caret stops on the
-// first or last row and the view stays.
+// As QTextEdit pages: row by row at the x the cursor keeps until the caret
+// has gone the area's height (a row's end that starts the next row counts
+// as that row, as Qt's cursor sees it), then one row back; the view follows
+// by a page only when the last step could be made.
 bool RichEdit::movePage(QTextCursor &cursor, int direction, QTextCursor::MoveMode mode)
 {
-    const int page = rowsPerPage();
-    const int row = rowOf(cursor.position());
-    const int last = layout_->totalRows() - 1;
-    const int target = row + direction * page;
-    const int reached = std::clamp(target, 0, last);
-    if (reached == row)
-        return false;
-    moveRows(cursor, reached - row, mode);
-    // Qt's control scrolls only when one more row was there to go to.
-    const int beyond = target + direction;
-    if (beyond >= 0 && beyond <= last)
+    const qreal height = viewport()->height();
+    qreal distance = 0;
+    int lastRow = rowOf(cursor.position());
+    bool moved = false;
+    do {
+        const int row = rowOf(cursor.position());
+        distance += std::abs(row - lastRow) * layout_->rowHeight();
+        lastRow = row;
+        // A step that ends where it began (a row's end that the row above
+        // ends at too) is no move, and ends the page.
+        const int before = cursor.position();
+        moved = moveRows(cursor, direction, mode) && cursor.position() != before;
+    } while (moved && distance < height);
+    if (moved) {
+        moveRows(cursor, -direction, mode);
         verticalScrollBar()->triggerAction(direction < 0 ? QAbstractSlider::SliderPageStepSub
                                                          : QAbstractSlider::SliderPageStepAdd);
+    }
     return true;
 }
 

@@ -613,6 +613,18 @@ void TestTextArea::editsLikeQt_data()
         << QString(70, QLatin1Char('a')) + QLatin1Char('\n') + QString(20, QLatin1Char('b')) +
                QLatin1Char('\n') + words(40'000)
         << 70 << Actions{down, key(Qt::Key_End), down, key(Qt::Key_End, Qt::ShiftModifier), down};
+    // From the right edge every row of a paragraph without spaces is hit at
+    // its end, which Qt's cursor counts as the next row: a page goes further.
+    QTest::newRow("pages from the right edge through a long paragraph without spaces")
+        << QStringLiteral("ab\n") + QStringLiteral("linha\n").repeated(9) +
+               QStringLiteral("mmmmmmmiimmmiiiimwmiimmm").repeated(1800)
+        << 2 << Actions{align(Qt::AlignRight),
+                        key(Qt::Key_Left),
+                        pageDown,
+                        pageDown,
+                        pageDown,
+                        pageUp,
+                        pageUp};
     // The last row of a long paragraph is aligned with its white space
     // where that fits, without it where a tab passes the edge.
     const QString centred = words(40'000) + QStringLiteral(" fim");
