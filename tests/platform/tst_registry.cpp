@@ -1,4 +1,5 @@
 // The HKEY_CURRENT_USER stand-in and the wallpaper setter writing into it.
+#include "LockHolder.h"
 #include "TestSupport.h"
 
 #include "password/WallpaperSetter.h"
@@ -6,6 +7,7 @@
 #include "platform/posix/RegistryFile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -192,7 +194,8 @@ private slots:
             setWallpaper(registry, desktop, "C:\\windows\\nuvens.bmp", false);
             QFAIL("no error raised");
         } catch (const platform::RegistryError &error) {
-            QCOMPARE(QString::fromStdString(error.what()), QStringLiteral("Falha ao criar chave "));
+            QCOMPARE(QString::fromStdString(error.what()),
+                     QStringLiteral("Falha ao criar chave Control Panel\\Desktop"));
         }
         QCOMPARE(desktop.applied, 0);
     }
@@ -257,6 +260,67 @@ private slots:
         }
         QCOMPARE(kept, 2 * Count);
         QVERIFY(!QFileInfo::exists(file_ + QStringLiteral(".lock")));
+    }
+
+    // A writer that hangs holding the lock costs one bounded wait, then an
+    // error naming the key and the lock file; the lock of one that has ended
+    // is taken over at once.
+    void lockHolder_data()
+    {
+        QTest::addColumn<QString>("holder"); // stopped, old or killed
+        QTest::newRow("stopped") << "stopped";
+        QTest::newRow("stopped, its lock file an hour old") << "old";
+        QTest::newRow("killed, its lock file left") << "killed";
+    }
+    void lockHolder()
+    {
+        QFETCH(QString, holder);
+        const QString lockFile = file_ + QStringLiteral(".lock");
+        test::LockHolder process(file_);
+        QVERIFY(process.start());
+        if (holder == "killed") {
+            process.kill();
+        } else {
+            process.stop();
+        }
+        if (holder == "old") {
+            QFile lock(lockFile);
+            QVERIFY(lock.open(QIODevice::ReadWrite));
+            QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                     QFileDevice::FileModificationTime));
+        }
+        QVERIFY(QFileInfo::exists(lockFile));
+
+        PosixRegistry registry(file_);
+        CountingDesktop desktop;
+        QString message;
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            setWallpaper(registry, desktop, "C:\\a.bmp", false);
+        } catch (const platform::RegistryError &error) {
+            message = QString::fromStdString(error.what());
+        }
+        const qint64 elapsed = clock.elapsed();
+        qInfo("answered after %lld ms", elapsed);
+        // The wait is the point: a shared machine gets a generous bound.
+        QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
+        if (holder == "killed") {
+            QCOMPARE(message, QString());
+            QCOMPARE(stored(file_).string(Desktop, QStringLiteral("Wallpaper")),
+                     QStringLiteral("C:\\a.bmp"));
+            QCOMPARE(desktop.applied, 1);
+            return;
+        }
+        QCOMPARE(message, QStringLiteral("Falha ao criar chave Control Panel\\Desktop\n\n"
+                                         "O arquivo de trava %1 continua ocupado pelo processo "
+                                         "%2 (tst_registry); nada foi gravado. Se esse processo "
+                                         "estiver parado, termine-o e tente de novo")
+                              .arg(lockFile)
+                              .arg(process.pid()));
+        QCOMPARE(desktop.applied, 0);
+        QVERIFY(!QFileInfo::exists(file_));
+        QVERIFY(QFileInfo::exists(lockFile)); // never taken from a live holder
     }
 
     // Lines the store does not own stay byte for byte, whatever their
@@ -379,9 +443,12 @@ private slots:
 };
 
 // The test entry point; run with --write-values FILE PREFIX COUNT it is the
-// second writer of twoWritersLoseNothing instead.
+// second writer of twoWritersLoseNothing instead, with --hold-lock FILE the
+// lock holder of lockHolder.
 int main(int argc, char *argv[])
 {
+    if (const int held = velmorath::test::holdLockMain(argc, argv); held >= 0)
+        return held;
     if (argc == 5 && qstrcmp(argv[1], "--write-values") == 0) {
         QCoreApplication app(argc, argv);
         return writeValues(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
