@@ -63,16 +63,22 @@ int main(int argc, char *argv[])
 
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     const std::string settingsFile = velmorath::Settings::fileName().toStdString();
+    using velmorath::Settings::WriteResult;
+    QString busyText;
     if (arguments == QStringList{QStringLiteral("--reset")}) {
-        if (!velmorath::Settings::resetPassword() ||
-            velmorath::Settings::storedPassword().state !=
-                velmorath::Settings::StoredPassword::State::Missing) {
-            std::cerr << "Não foi possível gravar " << settingsFile
-                      << ". Apague ou renomeie esse arquivo e tente de novo.\n";
+        switch (velmorath::Settings::resetPassword(&busyText)) {
+        case WriteResult::Written:
+            std::cerr << "A senha voltou a ser a original.\n";
+            return 0;
+        case WriteResult::Busy:
+            std::cerr << busyText.toStdString() << ".\n";
             return 1;
+        case WriteResult::Failed:
+            break;
         }
-        std::cerr << "A senha voltou a ser a original.\n";
-        return 0;
+        std::cerr << "Não foi possível gravar " << settingsFile
+                  << ". Apague ou renomeie esse arquivo e tente de novo.\n";
+        return 1;
     }
     if (!arguments.isEmpty()) {
         std::cerr << "Uso: velmorath-password [--reset]\n";
@@ -88,7 +94,14 @@ int main(int argc, char *argv[])
         std::cerr << "As senhas não conferem.\n";
         return 1;
     }
-    if (!velmorath::Settings::setPasswordHash(velmorath::PasswordCheck::hash(password))) {
+    switch (
+        velmorath::Settings::setPasswordHash(velmorath::PasswordCheck::hash(password), &busyText)) {
+    case WriteResult::Written:
+        break;
+    case WriteResult::Busy:
+        std::cerr << busyText.toStdString() << ".\n";
+        return 1;
+    case WriteResult::Failed:
         std::cerr << "Não foi possível gravar " << settingsFile << ".\n";
         return 1;
     }

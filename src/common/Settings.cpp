@@ -1,10 +1,12 @@
 #include "common/Settings.h"
 
 #include "common/PrivateFile.h"
+#include "common/WriteLock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -22,9 +24,41 @@ std::unique_ptr<QSettings> store()
     return std::make_unique<QSettings>(fileName(), QSettings::IniFormat);
 }
 
-// A settings file that exists must be a readable regular file of UTF-8 text,
-// as written by QSettings; anything else may have lost the password.
-static bool isReadableText(const QString &path)
+namespace {
+
+const QByteArray PasswordSection = "[password]";
+const QByteArray HashName = "hash";
+
+bool isUtf8(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    Q_UNUSED(text);
+    return !utf8.hasError();
+}
+
+// Bytes that are not UTF-8 are borne in the values of other settings (a
+// path in a local 8-bit encoding, say): QSettings reads the rest of the file
+// all the same. Anywhere else they may hide or break the password's setting.
+bool passwordReadable(const QByteArray &bytes)
+{
+    QByteArray section;
+    for (const QByteArray &line : bytes.split('\n')) {
+        if (line.trimmed().startsWith('['))
+            section = line.trimmed();
+        if (isUtf8(line))
+            continue;
+        const qsizetype equals = line.indexOf('=');
+        if (section.isEmpty() || section == PasswordSection || equals < 0 ||
+            !isUtf8(line.left(equals)))
+            return false;
+    }
+    return true;
+}
+
+// A settings file that exists must be a readable regular file in which the
+// password's setting can be told; anything else may have lost the password.
+bool isReadable(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
@@ -33,18 +67,121 @@ static bool isReadableText(const QString &path)
     if (!info.isFile() || !file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(bytes);
-    Q_UNUSED(text);
-    return !utf8.hasError();
+    return file.error() == QFileDevice::NoError && passwordReadable(bytes);
 }
+
+bool isHashLine(const QByteArray &line)
+{
+    const qsizetype equals = line.indexOf('=');
+    return equals > 0 && line.left(equals).trimmed() == HashName;
+}
+
+// The settings' bytes with the password's lines taken out and, unless hash
+// is empty, its one line put where the first stood (or at the head of the
+// password's section, or in a new section at the end). Nothing else changes.
+QByteArray withPassword(const QByteArray &bytes, const QByteArray &hash)
+{
+    QList<QByteArray> lines = bytes.split('\n');
+    const QByteArray newLine = "hash=\"" + hash + '"';
+    qsizetype header = -1; // of the first password section
+    bool placed = hash.isEmpty(), inPassword = false, continued = false;
+    for (qsizetype i = 0; i < lines.size();) {
+        const QByteArray line = lines.at(i);
+        const bool cr = line.endsWith('\r');
+        const QByteArray text = cr ? line.chopped(1) : line;
+        if (continued) { // the rest of a value taken out
+            continued = text.endsWith('\\');
+            lines.removeAt(i);
+            continue;
+        }
+        if (text.trimmed().startsWith('[')) {
+            inPassword = text.trimmed() == PasswordSection;
+            if (inPassword && header < 0)
+                header = i;
+        } else if (inPassword && isHashLine(text)) {
+            continued = text.endsWith('\\');
+            if (placed) {
+                lines.removeAt(i);
+                continue;
+            }
+            lines[i] = newLine + (cr ? "\r" : "");
+            placed = true;
+        }
+        ++i;
+    }
+    if (!placed && header >= 0) {
+        lines.insert(header + 1, newLine + (lines.at(header).endsWith('\r') ? "\r" : ""));
+        placed = true;
+    }
+    QByteArray out = lines.join('\n');
+    if (placed)
+        return out;
+    if (!out.isEmpty())
+        out += out.endsWith('\n') ? "\n" : "\n\n";
+    return out + PasswordSection + '\n' + newLine + '\n';
+}
+
+// Applies the change to the settings file under the settings' lock; empty
+// hash removes the setting.
+WriteResult writePassword(const QByteArray &hash, QString *busyText)
+{
+    const QString path = fileName();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    WriteLock lock(path);
+    switch (lock.take()) {
+    case WriteLock::Result::Taken:
+        break;
+    case WriteLock::Result::Busy:
+        if (busyText)
+            *busyText = lock.busyText();
+        return WriteResult::Busy;
+    case WriteLock::Result::Failed:
+        return WriteResult::Failed;
+    }
+    const QFileInfo info(path);
+    if (hash.isEmpty() && !info.exists() && !info.isSymLink())
+        return WriteResult::Written; // nothing to take out
+    if (info.isSymLink()) {
+        // Written through; the target's permissions are the user's choice.
+        if (!info.isFile())
+            return WriteResult::Failed;
+    } else if (!PrivateFile::prepare(path)) {
+        return WriteResult::Failed;
+    }
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return WriteResult::Failed;
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return WriteResult::Failed;
+    in.close();
+
+    const QByteArray changed = withPassword(bytes, hash);
+    if (changed != bytes) {
+        // A link's target is replaced, keeping its permissions; the link stays.
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return WriteResult::Failed;
+        if (out.write(changed) != changed.size()) {
+            out.cancelWriting();
+            return WriteResult::Failed;
+        }
+        if (!out.commit())
+            return WriteResult::Failed;
+    }
+    const StoredPassword stored = storedPassword();
+    const bool readBack =
+        hash.isEmpty() ? stored.state == StoredPassword::State::Missing
+                       : stored.state == StoredPassword::State::Present && stored.hash == hash;
+    return readBack ? WriteResult::Written : WriteResult::Failed;
+}
+
+} // namespace
 
 StoredPassword storedPassword()
 {
     using State = StoredPassword::State;
-    if (!isReadableText(fileName()))
+    if (!isReadable(fileName()))
         return {State::Damaged, {}};
     const auto settings = store();
     if (settings->status() != QSettings::NoError)
@@ -59,30 +196,24 @@ StoredPassword storedPassword()
     return {State::Present, value.toString().toUtf8()};
 }
 
-bool setPasswordHash(const QByteArray &hash)
+WriteResult setPasswordHash(const QByteArray &hash, QString *busyText)
 {
-    if (!PrivateFile::prepare(fileName()))
-        return false;
-    const auto settings = store();
-    settings->setValue(PasswordHashKey, QString::fromLatin1(hash));
-    settings->sync();
-    return settings->status() == QSettings::NoError;
+    if (hash.isEmpty())
+        return WriteResult::Failed;
+    return writePassword(hash, busyText);
 }
 
-bool resetPassword()
+WriteResult resetPassword(QString *busyText)
 {
-    if (!PrivateFile::prepare(fileName()))
-        return false;
-    const auto settings = store();
-    settings->remove(PasswordHashKey);
-    settings->sync();
-    return settings->status() == QSettings::NoError;
+    return writePassword(QByteArray(), busyText);
 }
 
 void tightenFiles()
 {
-    PrivateFile::tighten(fileName());
-    PrivateFile::tighten(registryFile());
+    for (const QString &path : {fileName(), registryFile()}) {
+        if (!QFileInfo(path).isSymLink())
+            PrivateFile::tighten(path);
+    }
 }
 
 QString authorEmail()

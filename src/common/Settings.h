@@ -20,9 +20,15 @@ struct StoredPassword {
     QByteArray hash;
 };
 StoredPassword storedPassword();
-// False when the settings could not be written.
-bool setPasswordHash(const QByteArray &hash);
-bool resetPassword();
+// Sets or removes the password's one setting under the settings' lock file
+// (QSettings' own, see WriteLock), leaving every other byte of the file as
+// it was. A settings file that is a symbolic link is written through to its
+// target, whose permissions stay as they are. Busy when another writer kept
+// the lock (busyText then says which), Failed when the file could not be
+// read or written, or does not read back as written.
+enum class WriteResult { Written, Busy, Failed };
+WriteResult setPasswordHash(const QByteArray &hash, QString *busyText = nullptr);
+WriteResult resetPassword(QString *busyText = nullptr);
 
 // The settings file and the store on it (written when the store goes); it is
 // readable by its owner only. The file is named explicitly: Qt's default
@@ -31,7 +37,8 @@ bool resetPassword();
 QString fileName();
 std::unique_ptr<QSettings> store();
 // Takes other users' permissions from the settings file and the registry
-// stand-in, for files written before they were kept private.
+// stand-in, for files written before they were kept private. Symbolic links
+// are left alone: their targets are the user's own business.
 void tightenFiles();
 
 // The author's address shown in the About window and used by its mail link.

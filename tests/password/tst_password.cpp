@@ -1,5 +1,6 @@
 // The password window: the check, its messages, the wallpaper and the close;
 // the stored hash.
+#include "LockHolder.h"
 #include "TestSupport.h"
 
 #include "common/ErrorBox.h"
@@ -14,9 +15,11 @@
 #include "widgets/ShadowLabel.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QStyle>
@@ -226,7 +229,8 @@ private slots:
         QFETCH(QString, fieldAfter);
         QFETCH(bool, closed);
         if (!password.isEmpty())
-            Settings::setPasswordHash(PasswordCheck::hash(password));
+            QCOMPARE(Settings::setPasswordHash(PasswordCheck::hash(password)),
+                     Settings::WriteResult::Written);
 
         QPointer<TForm3> form = openWindow();
         QVERIFY(form);
@@ -383,7 +387,8 @@ private slots:
             file.close();
             QVERIFY(QFile::setPermissions(path, everyone));
         }
-        QVERIFY(Settings::setPasswordHash(PasswordCheck::hash(QStringLiteral("Segredo"))));
+        QCOMPARE(Settings::setPasswordHash(PasswordCheck::hash(QStringLiteral("Segredo"))),
+                 Settings::WriteResult::Written);
         QCOMPARE(QFile::permissions(path) & 0xF0FF, ownerOnly);
         QVERIFY(QFile::setPermissions(path, everyone));
         Settings::tightenFiles();
@@ -435,6 +440,150 @@ private slots:
         QCOMPARE(desktop_.applied, 0);
         form->close();
         QTRY_VERIFY(!form);
+    }
+
+    // A writer of the registry stand-in that hangs holding its lock: the
+    // window answers after a bounded wait, naming the key and the lock file.
+    void stuckRegistryLockHolder()
+    {
+        test::LockHolder holder(registry_);
+        QVERIFY(holder.start());
+        holder.stop();
+        QPointer<TForm3> form = openWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QElapsedTimer clock;
+        clock.start();
+        MessageLog log;
+        log.probe = [&] { return QString::number(clock.elapsed()); };
+        QTest::keyClicks(form->Edit1, QStringLiteral("velmora"));
+        QTRY_COMPARE(log.texts().size(), 2);
+        QCOMPARE(
+            log.texts().at(1),
+            QStringLiteral("Falha ao criar chave Control Panel\\Desktop\n\nO arquivo de trava "
+                           "%1.lock continua ocupado pelo processo %2 (tst_password); nada foi "
+                           "gravado. Se esse processo estiver parado, termine-o e tente de "
+                           "novo.")
+                .arg(registry_)
+                .arg(holder.pid()));
+        // From the thank-you message to the error: the freeze is the point,
+        // so it is bounded, generously for a shared machine.
+        const qint64 waited =
+            log.seenWhileShown().at(1).toLongLong() - log.seenWhileShown().at(0).toLongLong();
+        qInfo("the window answered after %lld ms", waited);
+        QVERIFY2(waited < 5000, qPrintable(QString::number(waited)));
+        QVERIFY(form && form->isVisible());
+        QCOMPARE(form->Edit1->text(), QStringLiteral("velmora"));
+        QCOMPARE(desktop_.applied, 0);
+        form->close();
+        QTRY_VERIFY(!form);
+    }
+
+    // The password tool on a settings file of its own folder.
+    void toolReset_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<bool>("throughLink");
+        const QByteArray hash = "hash=\"$argon2id$v=19$m=19456,t=2,p=1$AAAAAAAAAAAAAAAAAAAAAA$"
+                                "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\"";
+        QTest::newRow("Latin-1 in other settings")
+            << "[about]\nemail=jos\xE9@exemplo.com\n\n[password]\n" + hash +
+                   "\n\n[calculator]\npath=/opt/c\xE1lculo/calc\n"
+            << QByteArray("[about]\nemail=jos\xE9@exemplo.com\n\n[password]\n\n[calculator]\n"
+                          "path=/opt/c\xE1lculo/calc\n")
+            << false;
+        QTest::newRow("CR LF lines, comments and blank lines")
+            << "; minhas configura\xC3\xA7\xC3\xB5"
+               "es\r\n\r\n\r\n[password]\r\n" +
+                   hash + "\r\nnote=fica\r\n\r\n[about]\r\nemail=a@b.c"
+            << QByteArray("; minhas configura\xC3\xA7\xC3\xB5"
+                          "es\r\n\r\n\r\n[password]\r\nnote=fica\r\n"
+                          "\r\n[about]\r\nemail=a@b.c")
+            << false;
+        QTest::newRow("no password setting")
+            << QByteArray("[about]\nemail=a@b.c") << QByteArray("[about]\nemail=a@b.c") << false;
+        QTest::newRow("through a symbolic link")
+            << "[password]\n" + hash + "\n[about]\nemail=\xFF\n"
+            << QByteArray("[password]\n[about]\nemail=\xFF\n") << true;
+    }
+    void toolReset()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QFETCH(bool, throughLink);
+        QTemporaryDir config;
+        QVERIFY(config.isValid());
+        QVERIFY(QDir(config.path()).mkdir(QStringLiteral("velmorath")));
+        const QString settings = config.filePath(QStringLiteral("velmorath/velmorath.conf"));
+        const QString target =
+            throughLink ? config.filePath(QStringLiteral("dotfiles.conf")) : settings;
+        {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(before);
+        }
+        const auto readable =
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+        QVERIFY(QFile::setPermissions(target, readable));
+        if (throughLink)
+            QVERIFY(QFile::link(target, settings));
+
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(VELMORATH_PASSWORD_TOOL), {QStringLiteral("--reset")});
+        QVERIFY(tool.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(tool.readAllStandardError()),
+                 QStringLiteral("A senha voltou a ser a original.\n"));
+        QCOMPARE(tool.exitCode(), 0);
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), after);
+        QCOMPARE(QFileInfo(settings).isSymLink(), throughLink);
+        if (throughLink) // the link's target keeps its own permissions
+            QCOMPARE(QFile::permissions(target) & 0xF0FF, readable);
+    }
+
+    // A writer of the settings that hangs holding their lock: the tool gives
+    // up after a bounded wait, naming the lock file, and writes nothing.
+    void toolWithStuckLockHolder()
+    {
+        QTemporaryDir config;
+        QVERIFY(config.isValid());
+        QVERIFY(QDir(config.path()).mkdir(QStringLiteral("velmorath")));
+        const QString settings = config.filePath(QStringLiteral("velmorath/velmorath.conf"));
+        const QByteArray before = "[password]\nhash=\"x\"\n";
+        {
+            QFile file(settings);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(before);
+        }
+        test::LockHolder holder(settings);
+        QVERIFY(holder.start());
+        holder.stop();
+
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        tool.setProcessEnvironment(env);
+        QElapsedTimer clock;
+        clock.start();
+        tool.start(QStringLiteral(VELMORATH_PASSWORD_TOOL), {QStringLiteral("--reset")});
+        QVERIFY(tool.waitForFinished(30000));
+        const qint64 elapsed = clock.elapsed();
+        qInfo("the tool answered after %lld ms", elapsed);
+        QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
+        QCOMPARE(QString::fromUtf8(tool.readAllStandardError()),
+                 QStringLiteral("O arquivo de trava %1.lock continua ocupado pelo processo %2 "
+                                "(tst_password); nada foi gravado. Se esse processo estiver "
+                                "parado, termine-o e tente de novo.\n")
+                     .arg(settings)
+                     .arg(holder.pid()));
+        QCOMPARE(tool.exitCode(), 1);
+        QFile file(settings);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
     }
 
     void windowsAreIndependent()
@@ -498,7 +647,7 @@ private slots:
         QVERIFY(PasswordCheck(hash).matches(password));
         QVERIFY(PasswordCheck(again).matches(password.toLower()));
 
-        Settings::setPasswordHash(hash);
+        QCOMPARE(Settings::setPasswordHash(hash), Settings::WriteResult::Written);
         QFile settings(Settings::fileName());
         QVERIFY(settings.open(QIODevice::ReadOnly));
         const QByteArray text = settings.readAll();
@@ -535,5 +684,17 @@ private slots:
     }
 };
 
-VELMORATH_TEST_MAIN(TestPassword)
+// The test entry point; run with --hold-lock FILE it is the lock holder of
+// the tests with a stuck writer instead.
+int main(int argc, char *argv[])
+{
+    if (const int held = velmorath::test::holdLockMain(argc, argv); held >= 0)
+        return held;
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    velmorath::test::setupForTests(app);
+    TestPassword tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_password.moc"

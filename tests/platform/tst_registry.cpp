@@ -1,4 +1,5 @@
 // The HKEY_CURRENT_USER stand-in and the wallpaper setter writing into it.
+#include "LockHolder.h"
 #include "TestSupport.h"
 
 #include "password/WallpaperSetter.h"
@@ -6,6 +7,7 @@
 #include "platform/posix/RegistryFile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -192,7 +194,8 @@ private slots:
             setWallpaper(registry, desktop, "C:\\windows\\nuvens.bmp", false);
             QFAIL("no error raised");
         } catch (const platform::RegistryError &error) {
-            QCOMPARE(QString::fromStdString(error.what()), QStringLiteral("Falha ao criar chave "));
+            QCOMPARE(QString::fromStdString(error.what()),
+                     QStringLiteral("Falha ao criar chave Control Panel\\Desktop"));
         }
         QCOMPARE(desktop.applied, 0);
     }
@@ -259,43 +262,146 @@ private slots:
         QVERIFY(!QFileInfo::exists(file_ + QStringLiteral(".lock")));
     }
 
+    // A writer that hangs holding the lock costs one bounded wait, then an
+    // error naming the key and the lock file; the lock of one that has ended
+    // is taken over at once.
+    void lockHolder_data()
+    {
+        QTest::addColumn<QString>("holder"); // stopped, old or killed
+        QTest::newRow("stopped") << "stopped";
+        QTest::newRow("stopped, its lock file an hour old") << "old";
+        QTest::newRow("killed, its lock file left") << "killed";
+    }
+    void lockHolder()
+    {
+        QFETCH(QString, holder);
+        const QString lockFile = file_ + QStringLiteral(".lock");
+        test::LockHolder process(file_);
+        QVERIFY(process.start());
+        if (holder == "killed") {
+            process.kill();
+        } else {
+            process.stop();
+        }
+        if (holder == "old") {
+            QFile lock(lockFile);
+            QVERIFY(lock.open(QIODevice::ReadWrite));
+            QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                     QFileDevice::FileModificationTime));
+        }
+        QVERIFY(QFileInfo::exists(lockFile));
+
+        PosixRegistry registry(file_);
+        CountingDesktop desktop;
+        QString message;
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            setWallpaper(registry, desktop, "C:\\a.bmp", false);
+        } catch (const platform::RegistryError &error) {
+            message = QString::fromStdString(error.what());
+        }
+        const qint64 elapsed = clock.elapsed();
+        qInfo("answered after %lld ms", elapsed);
+        // The wait is the point: a shared machine gets a generous bound.
+        QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
+        if (holder == "killed") {
+            QCOMPARE(message, QString());
+            QCOMPARE(stored(file_).string(Desktop, QStringLiteral("Wallpaper")),
+                     QStringLiteral("C:\\a.bmp"));
+            QCOMPARE(desktop.applied, 1);
+            return;
+        }
+        QCOMPARE(message, QStringLiteral("Falha ao criar chave Control Panel\\Desktop\n\n"
+                                         "O arquivo de trava %1 continua ocupado pelo processo "
+                                         "%2 (tst_registry); nada foi gravado. Se esse processo "
+                                         "estiver parado, termine-o e tente de novo")
+                              .arg(lockFile)
+                              .arg(process.pid()));
+        QCOMPARE(desktop.applied, 0);
+        QVERIFY(!QFileInfo::exists(file_));
+        QVERIFY(QFileInfo::exists(lockFile)); // never taken from a live holder
+    }
+
     // Lines the store does not own stay byte for byte, whatever their
-    // encoding and line end.
+    // encoding and line end; the program's own value goes into its key.
     void foreignLinesKeptByteForByte_data()
     {
-        QTest::addColumn<QByteArray>("kept");
-        QTest::newRow("Latin-1 comment before the keys") << QByteArray("; cabe\xE7"
-                                                                       "alho\n");
-        QTest::newRow("Latin-1 string value") << QByteArray("\n\"Papel\"=\"C:\\\\c\xE9u.bmp\"\n");
-        QTest::newRow("Latin-1 value name") << QByteArray("\n\"Bin\xE1rio\"=hex:01,02\n");
-        QTest::newRow("bytes that are no text") << QByteArray("\n\xFF\xFE\x80 lixo\n");
-        QTest::newRow("CR LF line end") << QByteArray("\n\"Outro\"=\"x\"\r\n");
-        QTest::newRow("Latin-1 key") << QByteArray("\n[Software\\Caf\xE9]\n@=\"ma\xE7\xE3\"\n");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray wallpaper = "\"Wallpaper\"=\"C:\\\\novo.bmp\"";
+        const QByteArray tile = "\"TileWallpaper\"=\"0\"";
+        const QByteArray desktop = "[Control Panel\\Desktop]";
+        QTest::newRow("empty file")
+            << QByteArray() << "REGEDIT4\n\n" + desktop + "\n" + wallpaper + "\n" + tile + "\n";
+        QTest::newRow("blank lines")
+            << "REGEDIT4\n\n\n" + desktop +
+                   "\n\n\"Wallpaper\"=\"velho\"\n\n\n[Software\\Outro]\n\n" + "@=\"x\"\n\n"
+            << "REGEDIT4\n\n\n" + desktop + "\n\n" + wallpaper + "\n" + tile +
+                   "\n\n\n[Software\\Outro]\n\n@=\"x\"\n\n";
+        QTest::newRow("header with CR, key added")
+            << QByteArray("REGEDIT4\r\n")
+            << "REGEDIT4\r\n\r\n" + desktop + "\r\n" + wallpaper + "\r\n" + tile + "\r\n";
+        QTest::newRow("CR LF lines")
+            << "REGEDIT4\r\n\r\n" + desktop + "\r\n\"Wallpaper\"=\"velho\"\r\n\"Outro\"=\"x\"\r\n"
+            << "REGEDIT4\r\n\r\n" + desktop + "\r\n" + wallpaper + "\r\n\"Outro\"=\"x\"\r\n" +
+                   tile + "\r\n";
+        QTest::newRow("CR on one line only")
+            << "REGEDIT4\n\n" + desktop + "\n\"Wallpaper\"=\"velho\"\r\n; nota\r\n"
+            << "REGEDIT4\n\n" + desktop + "\n" + wallpaper + "\r\n; nota\r\n" + tile + "\n";
+        QTest::newRow("key header in another case")
+            << QByteArray("REGEDIT4\n\n[control panel\\desktop]\n\"Outro\"=\"1\"\n")
+            << "REGEDIT4\n\n[control panel\\desktop]\n\"Outro\"=\"1\"\n" + wallpaper + "\n" + tile +
+                   "\n";
+        QTest::newRow("key header twice, in two cases")
+            << "REGEDIT4\n\n" + desktop +
+                   "\n\"Wallpaper\"=\"primeiro\"\n\n[CONTROL "
+                   "PANEL\\DESKTOP]\n\"Wallpaper\"=\"ultimo\"\n"
+            << "REGEDIT4\n\n" + desktop +
+                   "\n\"Wallpaper\"=\"primeiro\"\n\n[CONTROL PANEL\\DESKTOP]\n" + wallpaper + "\n" +
+                   tile + "\n";
+        QTest::newRow("comment ending in a backslash")
+            << "REGEDIT4\n\n[Software\\Outro]\n; termina em \\\n" + desktop +
+                   "\n\"Wallpaper\"=\"v\"\n"
+            << "REGEDIT4\n\n[Software\\Outro]\n; termina em \\\n" + desktop + "\n" + wallpaper +
+                   "\n" + tile + "\n";
+        QTest::newRow("hex data on two lines")
+            << "REGEDIT4\n\n" + desktop + "\n\"Pattern\"=hex:01,02,\\\n  03,04\n"
+            << "REGEDIT4\n\n" + desktop + "\n\"Pattern\"=hex:01,02,\\\n  03,04\n" + wallpaper +
+                   "\n" + tile + "\n";
+        QTest::newRow("no LF after the last line")
+            << "REGEDIT4\n\n" + desktop + "\n\"Wallpaper\"=\"v\"\n\n[Software\\Outro]\n; fim"
+            << "REGEDIT4\n\n" + desktop + "\n" + wallpaper + "\n" + tile +
+                   "\n\n[Software\\Outro]\n; fim";
+        QTest::newRow("only the header, no LF after it")
+            << QByteArray("REGEDIT4")
+            << "REGEDIT4\n\n" + desktop + "\n" + wallpaper + "\n" + tile + "\n";
+        QTest::newRow("a line of its own, no LF after it")
+            << "REGEDIT4\n\n" + desktop + "\n\"Wallpaper\"=\"v\""
+            << "REGEDIT4\n\n" + desktop + "\n" + wallpaper + "\n" + tile + "\n";
+        QTest::newRow("Latin-1 and bytes that are no text")
+            << "REGEDIT4\n; cabe\xE7"
+               "alho\n\n" +
+                   desktop +
+                   "\n\"Bin\xE1rio\"=hex:01,02\n\xFF\xFE\x80 "
+                   "lixo\n\n[Software\\Caf\xE9]\n@=\"ma\xE7\xE3\"\n"
+            << "REGEDIT4\n; cabe\xE7"
+               "alho\n\n" +
+                   desktop + "\n\"Bin\xE1rio\"=hex:01,02\n\xFF\xFE\x80 lixo\n" + wallpaper + "\n" +
+                   tile + "\n\n[Software\\Caf\xE9]\n@=\"ma\xE7\xE3\"\n";
+        QTest::newRow("no header, key added at the end")
+            << QByteArray("[Software\\Outro]\n@=\"x\"\n")
+            << "[Software\\Outro]\n@=\"x\"\n\n" + desktop + "\n" + wallpaper + "\n" + tile + "\n";
     }
     void foreignLinesKeptByteForByte()
     {
-        QFETCH(QByteArray, kept);
-        const QByteArray before = "REGEDIT4\n"
-                                  "; cabe\xE7"
-                                  "alho\n"
-                                  "\n[Control Panel\\Desktop]\r\n"
-                                  "\"Wallpaper\"=\"velho\"\n"
-                                  "\"Papel\"=\"C:\\\\c\xE9u.bmp\"\n"
-                                  "\"Bin\xE1rio\"=hex:01,02\n"
-                                  "\xFF\xFE\x80 lixo\n"
-                                  "\"Outro\"=\"x\"\r\n"
-                                  "\n[Software\\Caf\xE9]\n"
-                                  "@=\"ma\xE7\xE3\"\n";
-        QVERIFY(before.contains(kept));
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
         writeAll(file_, before);
         PosixRegistry registry(file_);
         CountingDesktop desktop;
-        setWallpaper(registry, desktop, "C:\\c\xC3\xA9u.bmp", true);
-        const QByteArray after = readAll(file_);
-        QVERIFY2(after.contains(kept), after.toPercentEncoding(" \n\\\"=;[]@:,").constData());
-        QCOMPARE(stored(file_).string(Desktop, QStringLiteral("Wallpaper")),
-                 QString::fromUtf8("C:\\céu.bmp"));
-        QCOMPARE(after.count("Wallpaper\"="), 2);
+        setWallpaper(registry, desktop, "C:\\novo.bmp", false);
+        QCOMPARE(readAll(file_), after);
     }
 
     // The store is readable by its owner only, from its first byte; an
@@ -337,9 +443,12 @@ private slots:
 };
 
 // The test entry point; run with --write-values FILE PREFIX COUNT it is the
-// second writer of twoWritersLoseNothing instead.
+// second writer of twoWritersLoseNothing instead, with --hold-lock FILE the
+// lock holder of lockHolder.
 int main(int argc, char *argv[])
 {
+    if (const int held = velmorath::test::holdLockMain(argc, argv); held >= 0)
+        return held;
     if (argc == 5 && qstrcmp(argv[1], "--write-values") == 0) {
         QCoreApplication app(argc, argv);
         return writeValues(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),

@@ -1,17 +1,13 @@
 #include "PosixRegistry.h"
 
+#include "common/WriteLock.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 
 namespace velmorath::platform::posix {
 
 namespace {
-
-// A writer holds the lock for a few milliseconds; one that died or hangs
-// holding it is taken over after this long.
-constexpr int StaleLockMs = 5000;
-constexpr int LockWaitMs = 10000;
 
 QString fromNative(const std::string &text)
 {
@@ -22,19 +18,27 @@ QString fromNative(const std::string &text)
 
 PosixRegistry::PosixRegistry(QString fileName) : fileName_(std::move(fileName)) {}
 
-bool PosixRegistry::update(const std::function<bool(RegistryFile &)> &change) const
+PosixRegistry::Outcome PosixRegistry::update(const std::function<bool(RegistryFile &)> &change)
 {
     // Read, change and write back under a lock beside the file, so that
     // writers in other processes lose nothing between reading and replacing.
     QDir().mkpath(QFileInfo(fileName_).absolutePath());
-    QLockFile lock(fileName_ + QStringLiteral(".lock"));
-    lock.setStaleLockTime(StaleLockMs);
-    if (!lock.tryLock(LockWaitMs))
-        return false;
+    WriteLock lock(fileName_);
+    // One wait per opened key: a holder that kept the lock through it is
+    // stuck, and later writes of the same key only try once.
+    switch (lock.take(busyText_.isEmpty() ? WriteLock::WaitMs : 0)) {
+    case WriteLock::Result::Taken:
+        break;
+    case WriteLock::Result::Busy:
+        busyText_ = lock.busyText();
+        return Outcome::Busy;
+    case WriteLock::Result::Failed:
+        return Outcome::Failed;
+    }
     RegistryFile store;
     // A file that exists but cannot be read is never replaced: its other
     // values would be lost.
-    return store.load(fileName_) && change(store);
+    return store.load(fileName_) && change(store) ? Outcome::Done : Outcome::Failed;
 }
 
 void PosixRegistry::openKey(const std::string &key)
@@ -42,6 +46,7 @@ void PosixRegistry::openKey(const std::string &key)
     // Like the registry, opening creates the key; callers do not test it.
     key_ = fromNative(key);
     open_ = true;
+    busyText_.clear();
     update([this](RegistryFile &store) {
         if (store.hasKey(key_))
             return true;
@@ -60,19 +65,26 @@ void PosixRegistry::writeString(const std::string &section, const std::string &n
 {
     const QString key = subkey(section);
     bool keyMade = false;
-    const bool written = open_ && update([&](RegistryFile &store) {
-                             if (!store.hasKey(key)) {
-                                 store.addKey(key);
-                                 if (!store.save(fileName_))
-                                     return false;
-                             }
-                             keyMade = true;
-                             store.setString(key, fromNative(name), fromNative(value));
-                             return store.save(fileName_);
-                         });
-    if (!keyMade)
-        throw RegistryError("Falha ao criar chave " + section);
-    if (!written)
+    const Outcome outcome = !open_ ? Outcome::Failed : update([&](RegistryFile &store) {
+        if (!store.hasKey(key)) {
+            store.addKey(key);
+            if (!store.save(fileName_))
+                return false;
+        }
+        keyMade = true;
+        store.setString(key, fromNative(name), fromNative(value));
+        return store.save(fileName_);
+    });
+    if (!keyMade) {
+        // The empty section is the open key itself: named, so that the
+        // message never ends on an empty name.
+        QString text = QStringLiteral("Falha ao criar chave ") +
+                       (section.empty() ? key_ : fromNative(section));
+        if (outcome == Outcome::Busy)
+            text += QStringLiteral("\n\n") + busyText_;
+        throw RegistryError(text.toStdString());
+    }
+    if (outcome != Outcome::Done)
         throw RegistryError("Falha ao fixar dados para '" + name + "'");
 }
 

@@ -9,9 +9,8 @@
 namespace velmorath::platform::posix {
 
 // HKEY_CURRENT_USER kept in one file (see RegistryFile). Each write reads
-// the file afresh and replaces it whole, under a lock file beside it (the
-// file's name followed by ".lock"), so that several processes may write at
-// once.
+// the file afresh and replaces it whole, under a lock file beside it (see
+// WriteLock), so that several processes may write at once.
 class PosixRegistry final : public CurrentUserRegistry {
 public:
     explicit PosixRegistry(QString fileName);
@@ -24,13 +23,15 @@ public:
     QString fileName() const { return fileName_; }
 
 private:
+    enum class Outcome { Done, Busy, Failed };
     QString subkey(const std::string &section) const;
     // Loads the store, applies change and lets it save, all under the lock.
-    // False when the lock, the reading or the change failed.
-    bool update(const std::function<bool(RegistryFile &)> &change) const;
+    // Failed when the reading or the change failed.
+    Outcome update(const std::function<bool(RegistryFile &)> &change);
 
     QString fileName_;
     QString key_;
+    QString busyText_; // why the lock was not had, once it stayed busy
     bool open_ = false;
 };
 

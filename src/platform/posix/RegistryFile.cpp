@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QTextStream>
 
 namespace velmorath::platform::posix {
 
@@ -78,66 +77,88 @@ std::optional<QString> RegistryFile::unquote(const QString &data)
 
 bool RegistryFile::load(const QString &fileName)
 {
-    header_.clear();
-    keys_.clear();
     QFile file(fileName);
-    if (!file.exists())
+    if (!file.exists()) {
+        parse(QByteArray());
         return true;
+    }
     if (!file.open(QIODevice::ReadOnly))
         return false;
     parse(file.readAll());
     return file.error() == QFileDevice::NoError;
 }
 
+// Only hex data is wrapped onto further lines, each but the last ending in
+// "\"; a string or a comment that ends in "\\" continues nothing.
+static bool continues(const QString &line, const std::optional<QString> &data)
+{
+    return data && data->startsWith(QLatin1String("hex"), Qt::CaseInsensitive) &&
+           line.endsWith(QLatin1Char('\\'));
+}
+
+static bool isKeyLine(const QString &line)
+{
+    return line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'));
+}
+
 void RegistryFile::parse(const QByteArray &bytes)
 {
-    Key *current = nullptr;
-    std::optional<QByteArray> pending; // a value continued on the next line with a trailing "\"
-    QList<QByteArray> lines = bytes.split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast(); // after the last line end
-    for (QByteArray raw : lines) {
-        if (pending) {
-            raw = *pending + '\n' + raw;
-            pending.reset();
-        }
-        const QString line = decoded(raw);
-        if (line.endsWith(QLatin1Char('\\')) && !line.startsWith(QLatin1Char('['))) {
-            pending = raw;
-            continue;
-        }
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            const QString name = line.mid(1, line.size() - 2);
-            if (!hasKey(name))
-                keys_.push_back({name, raw, {}});
-            current = findKey(name);
-            continue;
-        }
-        if (!current) {
-            if (!line.isEmpty() && line != Header)
-                header_.append(raw);
-            continue;
-        }
-        if (line.isEmpty())
-            continue;
-        const auto value = splitValueLine(line);
-        current->values.push_back({value ? value->first : QString(), raw});
+    header_.clear();
+    keys_.clear();
+    unterminated_.clear();
+    if (bytes.isEmpty()) {
+        header_.append(Header.toUtf8());
+        return;
     }
-    if (pending && current)
-        current->values.push_back({QString(), *pending});
+    QList<QByteArray> lines = bytes.split('\n');
+    if (lines.last().isEmpty())
+        lines.removeLast(); // after the last line end
+    else
+        unterminated_ = lines.last();
+    Key *current = nullptr;
+    bool continued = false;
+    for (const QByteArray &raw : lines) {
+        const QString line = decoded(raw);
+        if (continued && !isKeyLine(line)) {
+            current->values.back().line += '\n' + raw;
+            continued = line.endsWith(QLatin1Char('\\'));
+            continue;
+        }
+        continued = false;
+        if (isKeyLine(line)) {
+            keys_.push_back({line.mid(1, line.size() - 2), raw, {}});
+            current = &keys_.back();
+        } else if (!current) {
+            header_.append(raw);
+        } else {
+            const auto value = splitValueLine(line);
+            current->values.push_back({value ? value->first : QString(), raw});
+            continued = continues(line, value ? std::optional(value->second) : std::nullopt);
+        }
+    }
 }
 
 QByteArray RegistryFile::bytes() const
 {
-    QByteArray out = Header.toUtf8() + '\n';
+    QByteArray out;
     for (const QByteArray &line : header_)
         out += line + '\n';
     for (const Key &key : keys_) {
-        out += '\n' + key.line + '\n';
+        out += key.line + '\n';
         for (const Value &value : key.values)
             out += value.line + '\n';
     }
+    // A file read without a final LF keeps it off while its last line stays last.
+    if (!unterminated_.isEmpty() && out.endsWith(unterminated_ + '\n') &&
+        (out.size() == unterminated_.size() + 1 || out.endsWith('\n' + unterminated_ + '\n')))
+        out.chop(1);
     return out;
+}
+
+QByteArray RegistryFile::lineEnd() const
+{
+    const QByteArray &first = header_.isEmpty() ? keys_.front().line : header_.first();
+    return first.endsWith('\r') ? QByteArrayLiteral("\r") : QByteArray();
 }
 
 bool RegistryFile::save(const QString &fileName) const
@@ -157,29 +178,38 @@ bool RegistryFile::save(const QString &fileName) const
     return file.commit();
 }
 
-RegistryFile::Key *RegistryFile::findKey(const QString &key)
+RegistryFile::Key *RegistryFile::lastKey(const QString &key)
 {
+    Key *found = nullptr;
     for (Key &k : keys_) {
         if (sameName(k.name, key))
-            return &k;
+            found = &k;
     }
-    return nullptr;
-}
-
-const RegistryFile::Key *RegistryFile::findKey(const QString &key) const
-{
-    return const_cast<RegistryFile *>(this)->findKey(key);
+    return found;
 }
 
 bool RegistryFile::hasKey(const QString &key) const
 {
-    return findKey(key) != nullptr;
+    return const_cast<RegistryFile *>(this)->lastKey(key) != nullptr;
 }
 
 void RegistryFile::addKey(const QString &key)
 {
-    if (!hasKey(key))
-        keys_.push_back({key, (QLatin1Char('[') + key + QLatin1Char(']')).toUtf8(), {}});
+    if (hasKey(key))
+        return;
+    const QByteArray end = lineEnd();
+    // A blank line before the new key, as the registry editor writes them.
+    if (keys_.empty()) {
+        if (!decoded(header_.last()).isEmpty())
+            header_.append(end);
+    } else {
+        Key &previous = keys_.back();
+        const QByteArray &last =
+            previous.values.empty() ? previous.line : previous.values.back().line;
+        if (!decoded(last).isEmpty())
+            previous.values.push_back({QString(), end});
+    }
+    keys_.push_back({key, (QLatin1Char('[') + key + QLatin1Char(']')).toUtf8() + end, {}});
 }
 
 // The key's unnamed value is written "@".
@@ -205,29 +235,40 @@ static std::optional<QString> dataOf(const RegistryFile::Value &value)
 void RegistryFile::setString(const QString &key, const QString &valueName, const QString &value)
 {
     const QString name = storedName(valueName);
+    if (Value *v = findValue(key, name)) {
+        const QByteArray end = v->line.endsWith('\r') ? QByteArrayLiteral("\r") : QByteArray();
+        v->line = valueLine(v->name, value) + end;
+        return;
+    }
     addKey(key);
-    Key *k = findKey(key);
-    for (Value &v : k->values) {
-        if (!v.name.isEmpty() && sameName(v.name, name)) {
-            v.line = valueLine(v.name, value);
-            return;
+    // After the key's last line that is not blank, before the blank lines
+    // that part it from the next key.
+    std::vector<Value> &values = lastKey(key)->values;
+    auto at = values.end();
+    while (at != values.begin() && decoded(std::prev(at)->line).isEmpty())
+        --at;
+    values.insert(at, {name, valueLine(name, value) + lineEnd()});
+}
+
+RegistryFile::Value *RegistryFile::findValue(const QString &key, const QString &valueName)
+{
+    const QString name = storedName(valueName);
+    Value *found = nullptr;
+    for (Key &k : keys_) {
+        if (!sameName(k.name, key))
+            continue;
+        for (Value &v : k.values) {
+            if (!v.name.isEmpty() && sameName(v.name, name))
+                found = &v;
         }
     }
-    k->values.push_back({name, valueLine(name, value)});
+    return found;
 }
 
 const RegistryFile::Value *RegistryFile::findValue(const QString &key,
                                                    const QString &valueName) const
 {
-    const QString name = storedName(valueName);
-    const Key *k = findKey(key);
-    if (!k)
-        return nullptr;
-    for (const Value &v : k->values) {
-        if (!v.name.isEmpty() && sameName(v.name, name))
-            return &v;
-    }
-    return nullptr;
+    return const_cast<RegistryFile *>(this)->findValue(key, valueName);
 }
 
 std::optional<QString> RegistryFile::string(const QString &key, const QString &name) const

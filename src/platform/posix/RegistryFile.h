@@ -17,16 +17,19 @@ namespace velmorath::platform::posix {
 //   "Wallpaper"="C:\\windows\\nuvens.bmp"
 //
 // Key and value names are matched without regard to case, as in the
-// registry. Values of other types and lines the store does not understand
-// are kept byte for byte as they were read, whatever their encoding; what the
-// store writes itself is UTF-8.
+// registry. Every line the store does not write itself (blank lines,
+// comments, values of other types, headers of keys repeated in another case)
+// is kept byte for byte as it was read, whatever its encoding and line end;
+// what the store writes itself is UTF-8, with the file's line end. Where a
+// key or value appears more than once, the last one counts, as when the file
+// is imported.
 class RegistryFile {
 public:
     enum class Type { String, Other };
     struct Value {
         QString name;    // empty for a line kept as read
         QByteArray line; // the line as in the file (continuations included),
-                         // without its final LF
+                         // without its final LF (but with a CR before it)
     };
     struct Key {
         QString name;
@@ -34,7 +37,7 @@ public:
         std::vector<Value> values;
     };
 
-    // Reads the file; a missing file is an empty store. False when the file
+    // Reads the file; a missing or empty file is an empty store. False when the file
     // exists but cannot be read.
     bool load(const QString &fileName);
     // Replaces the file whole (through a temporary file and a rename), so it
@@ -56,12 +59,15 @@ public:
     static std::optional<QString> unquote(const QString &data);
 
 private:
-    Key *findKey(const QString &key);
-    const Key *findKey(const QString &key) const;
+    Key *lastKey(const QString &key);
+    Value *findValue(const QString &key, const QString &name);
     const Value *findValue(const QString &key, const QString &name) const;
+    QByteArray lineEnd() const;
 
-    QList<QByteArray> header_; // lines before the first key
-    std::vector<Key> keys_;
+    // Lines before the first key, "REGEDIT4" included.
+    QList<QByteArray> header_{QByteArrayLiteral("REGEDIT4")};
+    std::vector<Key> keys_;   // in file order, a key written twice twice
+    QByteArray unterminated_; // the last line, when no LF ends it
 };
 
 } // namespace velmorath::platform::posix
