@@ -618,8 +618,10 @@ QString TestSideBySide::comparePixels(const QImage &mine, const QImage &theirs, 
         .arg(worst);
 }
 
-// Two differences from Qt are kept on purpose; once one shows, what follows
-// differs through it. Every row is as tall as its font's line, so that a
+// Differences from Qt are kept on purpose; once one shows, what follows
+// differs through it. A row holds at most RowBreaker::MaxRowChars, where Qt
+// after some edits lays a run without break opportunities out as one line
+// of thousands of characters. Every row is as tall as its font's line, so that a
 // row's place is its number times the height, where Qt makes a line taller
 // for a character the face lacks taken from a taller face (a C1 control from
 // the bitmap window face at 8 points). And rows never widen the text, where
@@ -633,13 +635,19 @@ QString keptDifference(QTextEdit *twin, qreal rowHeight)
             .arg(twin->horizontalScrollBar()->maximum());
     for (QTextBlock block = twin->document()->begin(); block.isValid(); block = block.next()) {
         const QTextLayout *layout = block.layout();
-        for (int i = 0; i < layout->lineCount(); ++i)
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            if (layout->lineAt(i).textLength() > RowBreaker::MaxRowChars)
+                return QStringLiteral("Qt's row %1 of paragraph %2 holds %3 characters")
+                    .arg(i)
+                    .arg(block.blockNumber())
+                    .arg(layout->lineAt(i).textLength());
             if (layout->lineAt(i).height() != rowHeight)
                 return QStringLiteral("Qt's row %1 of paragraph %2 is %3 px tall, the area's %4")
                     .arg(i)
                     .arg(block.blockNumber())
                     .arg(layout->lineAt(i).height())
                     .arg(rowHeight);
+        }
     }
     return {};
 }
