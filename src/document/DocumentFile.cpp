@@ -79,8 +79,17 @@ bool isRegularFile(const QByteArray &native)
 
 } // namespace
 
+bool nameLostBytes(const QString &fileName)
+{
+    return fileName.contains(QChar::ReplacementCharacter) && !QFileInfo::exists(fileName);
+}
+
 OpenedForReading openForReading(const QString &fileName)
 {
+    if (nameLostBytes(fileName))
+        throw CommandError(utf8("Não é possível abrir o arquivo %1: o nome do arquivo tem bytes "
+                                "que não formam texto UTF-8. Renomeie o arquivo para abri-lo.")
+                               .arg(fileName));
     OpenedForReading opened;
     opened.file = std::make_unique<QFile>(fileName);
 #ifdef Q_OS_UNIX

@@ -14,6 +14,12 @@ namespace velmorath {
 // are raised as CommandError with the text the user reads.
 namespace DocumentFile {
 
+// A name that lost bytes on its way from the file system: the file's name
+// is not UTF-8, so a character could not be read back (shown as U+FFFD) and
+// the name as the program has it names no file. Such names are refused with
+// a message that says so; the file must be renamed to be used.
+bool nameLostBytes(const QString &fileName);
+
 // A document opened for reading, with the size it had when it was opened.
 // Readers stop at that size, so a file growing meanwhile cannot run memory
 // out.

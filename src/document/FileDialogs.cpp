@@ -1,5 +1,7 @@
 #include "document/FileDialogs.h"
 
+#include "document/DocumentFile.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
@@ -126,6 +128,10 @@ QString FileDialog::refusalForSave(const QString &fileName)
             .arg(info.absolutePath());
     if (info.isDir())
         return QString();
+    if (DocumentFile::nameLostBytes(fileName))
+        return utf8("%1\nO nome do arquivo tem bytes que não formam texto UTF-8.\nRenomeie o "
+                    "arquivo para gravá-lo.")
+            .arg(info.fileName());
     if (!info.exists())
         return utf8("%1\nO arquivo não existe.\nVerifique se o nome do arquivo está correto.")
             .arg(info.fileName());

@@ -13,6 +13,7 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <atomic>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -178,6 +179,7 @@ private slots:
     void memoryRunningOutWhileFillingChangesNothing();
     void cancelChangesNothing_data();
     void cancelChangesNothing();
+    void nameThatIsNotUtf8IsExplained();
     void limitFollowsTheMakeOfTheFile_data();
     void limitFollowsTheMakeOfTheFile();
 };
@@ -301,6 +303,43 @@ void TestOpening::cancelChangesNothing()
     QCOMPARE(Before::of(form), before);
     QCOMPARE(form.Colar1->isEnabled(), pasteEnabled);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+// A name whose bytes are not UTF-8 cannot come back from the dialog as it
+// is on disk: Open and the save dialog say so instead of "does not exist".
+void TestOpening::nameThatIsNotUtf8IsExplained()
+{
+    TForm1 &form = *fx.form;
+    const QByteArray bytes = QFile::encodeName(fx.folder()) + "/relat\xF3rio.txt";
+    const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, "antigo", 6), ssize_t(6));
+    ::close(fd);
+    const QString shown = QFile::decodeName(bytes);
+    QVERIFY(shown.contains(QChar::ReplacementCharacter));
+    setUpText(form);
+    const Before before = Before::of(form);
+
+    auto opened = answerFileDialog(shown, Reply::Accept, 0, 3000);
+    form.Abrir1->trigger();
+    QVERIFY(opened->message->seen());
+    QCOMPARE(opened->message->text(),
+             QString::fromUtf8("Não é possível abrir o arquivo %1: o nome do arquivo tem bytes que "
+                               "não formam texto UTF-8. Renomeie o arquivo para abri-lo.")
+                 .arg(shown));
+    QCOMPARE(Before::of(form), before);
+
+    auto saved = answerFileDialog(shown, Reply::Accept, 0, 3000);
+    form.Salvar1->trigger();
+    QVERIFY(saved->stayedOpen);
+    QVERIFY(saved->message->seen());
+    QCOMPARE(saved->message->text(),
+             QString::fromUtf8("relat\uFFFDrio.txt\nO nome do arquivo tem bytes que não formam "
+                               "texto UTF-8.\nRenomeie o arquivo para gravá-lo."));
+    QCOMPARE(form.windowTitle(), before.title);
+    struct stat st {};
+    QCOMPARE(::stat(bytes.constData(), &st), 0);
+    QCOMPARE(qint64(st.st_size), qint64(6));
 }
 
 // The limit is what the room holds at 18 bytes a byte and 200 a paragraph
