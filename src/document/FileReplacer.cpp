@@ -1,4 +1,5 @@
 #include "document/FileReplacer.h"
+#include "document/SaveTarget.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,7 @@
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
@@ -132,9 +134,17 @@ bool mayAddFiles(const QString &folder)
 }
 
 // Access lists, security labels and the like would not pass to a new file.
-bool hasExtendedAttributes(const QByteArray &path)
+bool hasExtendedAttributes(int fd)
 {
-    return ::listxattr(path.constData(), nullptr, 0) > 0;
+    return ::flistxattr(fd, nullptr, 0) > 0;
+}
+
+// A new file takes the folder's default access list, which may let others
+// read it; the file it replaces has none (else it is rewritten in place).
+bool dropAccessList(int fd)
+{
+    return ::fremovexattr(fd, "system.posix_acl_access") == 0 || errno == ENODATA ||
+           errno == ENOTSUP;
 }
 
 // Reserves room for size bytes from the start of the file without changing
@@ -167,18 +177,6 @@ void releaseRoom(int fd, qint64 size)
 #endif
 }
 
-// Where a file named by the dialog really is: a link is followed to its
-// target, also one pointing to a file not there yet.
-QString resolveTarget(const QString &fileName)
-{
-    const QFileInfo info(fileName);
-    if (info.exists())
-        return info.canonicalFilePath();
-    if (info.isSymLink())
-        return info.symLinkTarget();
-    return info.absoluteFilePath();
-}
-
 bool writeAndSync(int fd, const QByteArray &bytes)
 {
     return writeAll(fd, bytes.constData(), bytes.size(), 0) && ::ftruncate(fd, bytes.size()) == 0 &&
@@ -189,30 +187,45 @@ bool writeAndSync(int fd, const QByteArray &bytes)
 
 FileReplacer::Result FileReplacer::replace(const QByteArray &bytes)
 {
-    target_ = resolveTarget(fileName_);
-    struct stat st {};
-    if (::stat(QFile::encodeName(target_).constData(), &st) != 0)
-        return errno == ENOENT ? createNew(bytes) : Result::CannotOpen;
-    if (!S_ISREG(st.st_mode) || ::access(QFile::encodeName(target_).constData(), W_OK) != 0)
+    const SaveTarget::Target found = SaveTarget::resolve(fileName_);
+    target_ = found.path;
+    switch (found.found) {
+    case SaveTarget::Found::Missing:
+        return createNew(bytes);
+    case SaveTarget::Found::Refused:
+        return Result::NotWritten;
+    case SaveTarget::Found::Failed:
+        return Result::CannotOpen;
+    case SaveTarget::Found::File:
+        break;
+    }
+    const QByteArray native = QFile::encodeName(target_);
+    SaveTarget::Lock lock;
+    if (::access(native.constData(), W_OK) != 0 || !lock.lockFile(native, SaveTarget::LockWaitMs))
         return Result::CannotOpen;
     bool tried = false;
-    const Result renamed = replaceByRename(bytes, tried);
-    return tried ? renamed : rewriteInPlace(bytes);
+    const Result renamed = replaceByRename(bytes, lock, tried);
+    return tried ? renamed : rewriteInPlace(bytes, lock);
 }
 
-FileReplacer::Result FileReplacer::replaceByRename(const QByteArray &bytes, bool &tried)
+FileReplacer::Result FileReplacer::replaceByRename(const QByteArray &bytes,
+                                                   const SaveTarget::Lock &lock, bool &tried)
 {
     const QByteArray native = QFile::encodeName(target_);
     const QFileInfo info(target_);
     const QString folder = info.absolutePath();
-    struct stat st {};
-    if (::stat(native.constData(), &st) != 0 || st.st_nlink != 1 || !mayAddFiles(folder) ||
-        hasExtendedAttributes(native))
+    const struct stat &st = lock.status();
+    if (st.st_nlink != 1 || !mayAddFiles(folder) || hasExtendedAttributes(lock.fd()))
+        return Result::NotWritten;
+    // Saves of other files here leave this save's new file alone.
+    SaveTarget::Lock folderLock;
+    if (!folderLock.lockFolder(QFile::encodeName(folder), SaveTarget::LockWaitMs))
         return Result::NotWritten;
     OwnFile temp(folder + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     // Chown first: it clears the set-user and set-group bits.
-    if (!temp.valid() || ::fchown(temp.fd(), st.st_uid, st.st_gid) != 0 ||
-        ::fchmod(temp.fd(), st.st_mode & 07777) != 0)
+    if (!temp.valid() || !dropAccessList(temp.fd()) ||
+        ::fchown(temp.fd(), st.st_uid, st.st_gid) != 0 ||
+        ::fchmod(temp.fd(), st.st_mode & 07777) != 0 || hasExtendedAttributes(temp.fd()))
         return Result::NotWritten;
     tried = true;
     if (!writeAndSync(temp.fd(), bytes) || !temp.close() ||
@@ -222,13 +235,13 @@ FileReplacer::Result FileReplacer::replaceByRename(const QByteArray &bytes, bool
     return syncFolder(folder) ? Result::Written : Result::NotConfirmed;
 }
 
-FileReplacer::Result FileReplacer::rewriteInPlace(const QByteArray &bytes)
+FileReplacer::Result FileReplacer::rewriteInPlace(const QByteArray &bytes,
+                                                  const SaveTarget::Lock &lock)
 {
-    const Descriptor file(::open(QFile::encodeName(target_).constData(), O_RDWR | O_CLOEXEC));
-    struct stat st {};
-    if (!file.valid() || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    const Descriptor file(::dup(lock.fd()));
+    if (!file.valid())
         return Result::CannotOpen;
-    const qint64 oldSize = st.st_size;
+    const qint64 oldSize = lock.status().st_size;
     const bool grows = bytes.size() > oldSize;
     const auto giveBackRoom = [&] {
         if (grows)
@@ -267,8 +280,9 @@ FileReplacer::Result FileReplacer::rewriteInPlace(const QByteArray &bytes)
 FileReplacer::Result FileReplacer::createNew(const QByteArray &bytes)
 {
     const QByteArray native = QFile::encodeName(target_);
-    Descriptor file(::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!file.valid())
+    Descriptor file(
+        ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file.valid() || ::flock(file.get(), LOCK_EX) != 0)
         return Result::CannotOpen;
     if (!writeAndSync(file.get(), bytes)) {
         ::unlink(native.constData());

@@ -1,0 +1,357 @@
+// Saving as other users and other processes meet it: folders' access lists,
+// two saves of one file at once, links planted in shared folders.
+#include "document/tst_documents_fixture.h"
+
+#include "document/DocumentFile.h"
+
+#include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+using namespace velmorath;
+using namespace velmorath::test;
+
+namespace {
+
+// The unprivileged user that stands for someone else.
+constexpr uid_t Other = 65534;
+constexpr gid_t OtherGroup = 65534;
+
+const QString CannotWrite =
+    QString::fromUtf8("Não é possível gravar o arquivo %1. O conteúdo anterior foi mantido.");
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// Runs what in a child process that has become the other user; true when it
+// returned true there.
+bool asOtherUser(const std::function<bool()> &what)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool dropped =
+            ::setgroups(0, nullptr) == 0 && ::setgid(OtherGroup) == 0 && ::setuid(Other) == 0;
+        ::_exit(dropped && what() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+bool otherUserCanRead(const QString &path)
+{
+    const QByteArray name = native(path);
+    return asOtherUser([name] {
+        const int fd = ::open(name.constData(), O_RDONLY);
+        return fd >= 0;
+    });
+}
+
+// Every name in a folder, hidden ones included.
+QStringList namesIn(const QString &folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    ::stat(native(path).constData(), &st);
+    return st.st_mode;
+}
+
+bool hasAccessList(const QString &path)
+{
+    return ::getxattr(native(path).constData(), "system.posix_acl_access", nullptr, 0) > 0;
+}
+
+QString setfacl(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("setfacl"), arguments);
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("setfacl did not run: ") + process.errorString();
+    if (process.exitCode() != 0)
+        return QString::fromLocal8Bit(process.readAllStandardError());
+    return QString();
+}
+
+// A save by a second copy of this program (see main): it waits for a line on
+// its input, then writes `size` times `letter` to path.
+class SaverProcess {
+public:
+    SaverProcess(const QString &path, char letter, int size)
+    {
+        process_.setProgram(QCoreApplication::applicationFilePath());
+        process_.setArguments(
+            {QStringLiteral("--save"), path, QString(QLatin1Char(letter)), QString::number(size)});
+        process_.start();
+    }
+    ~SaverProcess()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+    bool started() { return process_.waitForStarted(10000); }
+    qint64 pid() const { return process_.processId(); }
+    bool finishedWithin(int ms) { return process_.waitForFinished(ms); }
+    void go()
+    {
+        process_.write("go\n");
+        process_.waitForBytesWritten(10000);
+    }
+    // Empty once the save has succeeded, else what went wrong.
+    QString result()
+    {
+        if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(120000))
+            return QStringLiteral("the saver did not finish");
+        const QString error = QString::fromUtf8(process_.readAllStandardError());
+        return process_.exitCode() == 0 ? QString() : QStringLiteral("failed: ") + error;
+    }
+
+private:
+    QProcess process_;
+};
+
+} // namespace
+
+class TestSaving : public QObject {
+    Q_OBJECT
+    WindowFixture fx;
+
+private slots:
+    void init()
+    {
+        QVERIFY(fx.start());
+        // Others may pass through to the folders a test shares with them.
+        QVERIFY(::chmod(native(fx.folder()).constData(), 0711) == 0);
+    }
+    void cleanup() { fx.stop(); }
+
+    void folderAccessListDoesNotWidenReading_data();
+    void folderAccessListDoesNotWidenReading();
+    void concurrentSavesLeaveOneWholeText_data();
+    void concurrentSavesLeaveOneWholeText();
+    void saveWaitsForAPausedSave();
+    void linksInSharedStickyFolders_data();
+    void linksInSharedStickyFolders();
+};
+
+// A folder whose default access list lets another user read: a save never
+// lets that user read a file the file's own mode kept from them.
+void TestSaving::folderAccessListDoesNotWidenReading_data()
+{
+    QTest::addColumn<bool>("secondName");
+    QTest::newRow("replaced whole") << false;
+    QTest::newRow("rewritten in place (second hard link)") << true;
+}
+
+void TestSaving::folderAccessListDoesNotWidenReading()
+{
+    QFETCH(bool, secondName);
+    if (::geteuid() != 0)
+        QSKIP("reading as another user needs root");
+    TForm1 &form = *fx.form;
+    const QString folder = fx.path("pasta");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(::chmod(native(folder).constData(), 0755) == 0);
+    const QString path = folder + QStringLiteral("/privado.txt");
+    writeBytes(path, "segredo");
+    QVERIFY(::chmod(native(path).constData(), 0640) == 0);
+    if (secondName)
+        QVERIFY(::link(native(path).constData(), native(folder + "/outro.txt").constData()) == 0);
+    const QString refused = setfacl({QStringLiteral("-d"), QStringLiteral("-m"),
+                                     QStringLiteral("u:%1:rwx").arg(Other), folder});
+    if (!refused.isEmpty())
+        QSKIP(qPrintable("no access lists here: " + refused));
+    QVERIFY(!otherUserCanRead(path));
+    form.RichE->setPlainText(QStringLiteral("novo segredo"));
+
+    auto seen = answerFileDialog(path, Reply::Accept, 0, 3000);
+    form.Salvar1->trigger();
+    QVERIFY2(!seen->message->seen(), qPrintable(seen->message->text()));
+    QCOMPARE(readBytes(path), QByteArray("novo segredo"));
+    QVERIFY2(!otherUserCanRead(path), "the other user can read the saved file");
+    QVERIFY(!hasAccessList(path));
+    QCOMPARE(modeOf(path), mode_t(S_IFREG | 0640));
+}
+
+// Two programs save one file at the same moment, over and over: the file
+// ends as one whole text or the other, and both saves report success.
+void TestSaving::concurrentSavesLeaveOneWholeText_data()
+{
+    QTest::addColumn<bool>("secondName");
+    QTest::newRow("replaced whole") << false;
+    QTest::newRow("rewritten in place (second hard link)") << true;
+}
+
+void TestSaving::concurrentSavesLeaveOneWholeText()
+{
+    QFETCH(bool, secondName);
+    const QString path = fx.path("disputado.txt");
+    writeBytes(path, "antigo");
+    if (secondName)
+        QVERIFY(::link(native(path).constData(), native(fx.path("outro.txt")).constData()) == 0);
+    // The longer text first: a truncate of the other's would leave a tail.
+    const QByteArray longer(6000000, 'C'), shorter(5000000, 'D');
+    for (int round = 0; round < 8; ++round) {
+        SaverProcess first(path, 'C', longer.size()), second(path, 'D', shorter.size());
+        QVERIFY(first.started() && second.started());
+        first.go();
+        second.go();
+        QCOMPARE(first.result(), QString());
+        QCOMPARE(second.result(), QString());
+        const QByteArray bytes = readBytes(path);
+        QVERIFY2(bytes == longer || bytes == shorter,
+                 qPrintable(QStringLiteral("round %1: %2 bytes, starting %3, ending %4")
+                                .arg(round)
+                                .arg(bytes.size())
+                                .arg(QString::fromLatin1(bytes.left(1).toHex()),
+                                     QString::fromLatin1(bytes.right(1).toHex()))));
+        if (secondName)
+            QCOMPARE(readBytes(fx.path("outro.txt")), bytes);
+    }
+    QStringList names{QStringLiteral("disputado.txt")};
+    if (secondName)
+        names << QStringLiteral("outro.txt");
+    QCOMPARE(namesIn(fx.folder()), names);
+}
+
+// One save is stopped while it rewrites a file in place, and a second save
+// of the file (through its other name) comes meanwhile: the second waits for
+// the first, and the file ends as one whole text.
+void TestSaving::saveWaitsForAPausedSave()
+{
+    const QString path = fx.path("pausado.txt"), other = fx.path("outro.txt");
+    const QByteArray old(64 * 1024 * 1024, 'A');
+    writeBytes(path, old);
+    QVERIFY(::link(native(path).constData(), native(other).constData()) == 0);
+    const int watch = inotify_init1(IN_CLOEXEC);
+    QVERIFY(inotify_add_watch(watch, native(path).constData(), IN_MODIFY) >= 0);
+
+    SaverProcess first(path, 'C', 60 * 1000 * 1000);
+    QVERIFY(first.started());
+    first.go();
+    // Stopped at its first write to the file.
+    pollfd event{watch, POLLIN, 0};
+    QVERIFY2(::poll(&event, 1, 60000) == 1, "the first save never wrote");
+    QVERIFY(::kill(pid_t(first.pid()), SIGSTOP) == 0);
+    ::close(watch);
+    SaverProcess second(other, 'D', 5 * 1000 * 1000);
+    QVERIFY(second.started());
+    second.go();
+    // Left to run for a while, it must not get through.
+    const bool secondDone = second.finishedWithin(3000);
+    QVERIFY(::kill(pid_t(first.pid()), SIGCONT) == 0);
+    QCOMPARE(first.result(), QString());
+    QCOMPARE(second.result(), QString());
+    const QByteArray bytes = readBytes(path);
+    QVERIFY2(bytes == QByteArray(5 * 1000 * 1000, 'D'),
+             qPrintable(QStringLiteral("%1 bytes, %2 of them 'C', %3 'D', %4 NUL")
+                            .arg(bytes.size())
+                            .arg(bytes.count('C'))
+                            .arg(bytes.count('D'))
+                            .arg(bytes.count('\0'))));
+    QVERIFY2(!secondDone, "the second save ran while the first was stopped");
+    QCOMPARE(readBytes(other), readBytes(path));
+    QCOMPARE(namesIn(fx.folder()), (QStringList{"outro.txt", "pausado.txt"}));
+}
+
+// A link in a sticky folder that everyone may write (as /tmp) is followed
+// only under the kernel's rule: when it belongs to the folder's owner or to
+// the one saving. Elsewhere links are followed as ever.
+void TestSaving::linksInSharedStickyFolders_data()
+{
+    QTest::addColumn<bool>("sticky");
+    QTest::addColumn<bool>("folderOfOther"); // the folder belongs to the other user
+    QTest::addColumn<bool>("linkOfOther");   // the link belongs to the other user
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("other user's link, sticky shared folder") << true << false << true << false;
+    QTest::newRow("own link, sticky shared folder") << true << false << false << true;
+    QTest::newRow("folder owner's link, sticky shared folder") << true << true << true << true;
+    QTest::newRow("other user's link, plain shared folder") << false << false << true << true;
+}
+
+void TestSaving::linksInSharedStickyFolders()
+{
+    QFETCH(bool, sticky);
+    QFETCH(bool, folderOfOther);
+    QFETCH(bool, linkOfOther);
+    QFETCH(bool, followed);
+    if (::geteuid() != 0)
+        QSKIP("planting a link as another user needs root");
+    TForm1 &form = *fx.form;
+    const QString shared = fx.path("compartilhada");
+    QVERIFY(QDir().mkpath(shared));
+    QVERIFY(::chmod(native(shared).constData(), sticky ? 01777 : 0777) == 0);
+    if (folderOfOther)
+        QVERIFY(::chown(native(shared).constData(), Other, OtherGroup) == 0);
+    const QString victim = fx.path("vitima.txt");
+    writeBytes(victim, "conta");
+    const QString link = shared + QStringLiteral("/atalho.txt");
+    const QByteArray from = native(victim), at = native(link);
+    if (linkOfOther)
+        QVERIFY(asOtherUser([=] { return ::symlink(from.constData(), at.constData()) == 0; }));
+    else
+        QVERIFY(::symlink(from.constData(), at.constData()) == 0);
+    form.RichE->setPlainText(QStringLiteral("novo"));
+
+    auto seen = answerFileDialog(link, Reply::Accept, 0, 3000);
+    form.Salvar1->trigger();
+    QVERIFY(QFileInfo(link).isSymLink());
+    if (followed) {
+        QVERIFY2(!seen->message->seen(), qPrintable(seen->message->text()));
+        QCOMPARE(readBytes(victim), QByteArray("novo"));
+        QCOMPARE(form.windowTitle(), titled(link));
+    } else {
+        QVERIFY(seen->message->seen());
+        QCOMPARE(seen->message->text(), CannotWrite.arg(link));
+        QCOMPARE(seen->message->icon(), int(QMessageBox::Critical));
+        QCOMPARE(readBytes(victim), QByteArray("conta"));
+        QCOMPARE(form.windowTitle(), Untitled);
+    }
+    QCOMPARE(namesIn(shared), QStringList{QStringLiteral("atalho.txt")});
+}
+
+// The test entry point; run with --save PATH LETTER SIZE it is a second
+// program saving instead.
+int main(int argc, char *argv[])
+{
+    if (argc == 5 && qstrcmp(argv[1], "--save") == 0) {
+        QCoreApplication app(argc, argv);
+        QStandardPaths::setTestModeEnabled(true);
+        char line[8];
+        if (!fgets(line, sizeof line, stdin))
+            return 2;
+        try {
+            DocumentFile::write(QString::fromLocal8Bit(argv[2]),
+                                QString(QByteArray(argv[4]).toInt(), QLatin1Char(argv[3][0])));
+        } catch (const CommandError &error) {
+            fputs(error.text().toUtf8().constData(), stderr);
+            return 1;
+        }
+        return 0;
+    }
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    velmorath::test::setupForTests(app);
+    TestSaving tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+#include "tst_saving.moc"
