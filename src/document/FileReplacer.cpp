@@ -1,4 +1,5 @@
 #include "document/FileReplacer.h"
+#include "document/SaveCopies.h"
 #include "document/SaveTarget.h"
 
 #include <QDir>
@@ -7,6 +8,7 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -32,13 +34,15 @@ namespace {
 constexpr qint64 Chunk = 1 << 20;
 
 // A file this object created (from a mkstemp pattern); removed again unless
-// kept.
+// kept. It stays locked while open, so that no sweep of leftovers takes it.
 class OwnFile {
 public:
     explicit OwnFile(const QString &pattern) : path_(QFile::encodeName(pattern))
     {
         fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
         created_ = fd_ >= 0;
+        if (created_ && ::flock(fd_, LOCK_EX | LOCK_NB) != 0)
+            close();
     }
     ~OwnFile()
     {
@@ -53,6 +57,27 @@ public:
     int fd() const { return fd_; }
     const QByteArray &path() const { return path_; }
     void keep() { kept_ = true; }
+    // The XXXXXX part of the name it was created with.
+    QString unique() const { return QFile::decodeName(path_.right(6)); }
+    // Never over a file already there.
+    bool renameTo(const QByteArray &path)
+    {
+#ifdef Q_OS_LINUX
+        if (::renameat2(AT_FDCWD, path_.constData(), AT_FDCWD, path.constData(),
+                        RENAME_NOREPLACE) == 0) {
+            path_ = path;
+            return true;
+        }
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+#endif
+        // A new link never replaces a file either.
+        if (::link(path_.constData(), path.constData()) != 0)
+            return false;
+        ::unlink(path_.constData());
+        path_ = path;
+        return true;
+    }
     // Closing reports late write errors of some file systems.
     bool close()
     {
@@ -203,6 +228,7 @@ FileReplacer::Result FileReplacer::replace(const QByteArray &bytes)
     SaveTarget::Lock lock;
     if (::access(native.constData(), W_OK) != 0 || !lock.lockFile(native, SaveTarget::LockWaitMs))
         return Result::CannotOpen;
+    SaveCopies::sweep(QFileInfo(target_).absolutePath());
     bool tried = false;
     const Result renamed = replaceByRename(bytes, lock, tried);
     return tried ? renamed : rewriteInPlace(bytes, lock);
@@ -221,7 +247,7 @@ FileReplacer::Result FileReplacer::replaceByRename(const QByteArray &bytes,
     SaveTarget::Lock folderLock;
     if (!folderLock.lockFolder(QFile::encodeName(folder), SaveTarget::LockWaitMs))
         return Result::NotWritten;
-    OwnFile temp(folder + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    OwnFile temp(folder + QLatin1Char('/') + SaveCopies::TempPrefix + QStringLiteral("XXXXXX"));
     // Chown first: it clears the set-user and set-group bits.
     if (!temp.valid() || !dropAccessList(temp.fd()) ||
         ::fchown(temp.fd(), st.st_uid, st.st_gid) != 0 ||
@@ -255,12 +281,23 @@ FileReplacer::Result FileReplacer::rewriteInPlace(const QByteArray &bytes,
     QString copyFolder = info.absolutePath();
     if (!mayAddFiles(copyFolder)) {
         copyFolder = backupFolder_;
-        QDir().mkpath(copyFolder);
+        if (!SaveCopies::makePrivateFolder(copyFolder)) {
+            giveBackRoom();
+            return Result::NotWritten;
+        }
+        SaveCopies::sweep(copyFolder);
     }
-    OwnFile copy(copyFolder + QLatin1Char('/') + info.fileName() +
-                 QStringLiteral(".anterior.XXXXXX"));
-    if (!copy.valid() || !copyContent(file.get(), copy.fd(), oldSize) || ::fsync(copy.fd()) != 0 ||
-        !syncFolder(copyFolder)) {
+    // Written under a partial name and named as a whole copy once complete,
+    // so that a copy left by a kill is told apart from one cut short.
+    OwnFile copy(copyFolder + QLatin1Char('/') + SaveCopies::PartialPrefix +
+                 QStringLiteral("XXXXXX"));
+    const QByteArray whole = QFile::encodeName(
+        copyFolder + QLatin1Char('/') + SaveCopies::wholeCopyName(copy.unique(), info.fileName()));
+    const bool copied = copy.valid() && dropAccessList(copy.fd()) &&
+                        copyContent(file.get(), copy.fd(), oldSize) && ::fsync(copy.fd()) == 0;
+    if (copied)
+        SaveCopies::recordOrigin(copy.fd(), target_);
+    if (!copied || !copy.renameTo(whole) || !syncFolder(copyFolder)) {
         giveBackRoom();
         return Result::NotWritten;
     }

@@ -6,6 +6,7 @@
 
 #include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <cerrno>
 #include <csignal>
@@ -71,6 +72,35 @@ mode_t modeOf(const QString &path)
     struct stat st {};
     ::stat(native(path).constData(), &st);
     return st.st_mode;
+}
+
+// The per-user folder of copies, as the tests' settings place it.
+QString copiesFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/velmorath/copias");
+}
+
+// Waits for the first of the given events on a name starting with prefix in
+// folder, up to a minute; the name, or empty.
+QString awaitEvent(const QString &folder, uint32_t events, const QString &prefix)
+{
+    const int watch = inotify_init1(IN_CLOEXEC);
+    inotify_add_watch(watch, native(folder).constData(), events);
+    QString found;
+    alignas(inotify_event) char buffer[4096];
+    for (pollfd ready{watch, POLLIN, 0}; found.isEmpty() && ::poll(&ready, 1, 60000) == 1;) {
+        const ssize_t got = ::read(watch, buffer, sizeof buffer);
+        for (ssize_t at = 0; at < got;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+            const QString name = QFile::decodeName(event->len ? event->name : "");
+            if (found.isEmpty() && name.startsWith(prefix))
+                found = name;
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    ::close(watch);
+    return found;
 }
 
 bool hasAccessList(const QString &path)
@@ -141,7 +171,11 @@ private slots:
         // Others may pass through to the folders a test shares with them.
         QVERIFY(::chmod(native(fx.folder()).constData(), 0711) == 0);
     }
-    void cleanup() { fx.stop(); }
+    void cleanup()
+    {
+        fx.stop();
+        QDir(copiesFolder()).removeRecursively();
+    }
 
     void folderAccessListDoesNotWidenReading_data();
     void folderAccessListDoesNotWidenReading();
@@ -150,6 +184,12 @@ private slots:
     void saveWaitsForAPausedSave();
     void linksInSharedStickyFolders_data();
     void linksInSharedStickyFolders();
+    void longNamesAreSaved_data();
+    void longNamesAreSaved();
+    void killedSaveLeavesACopyTheUserIsToldOf_data();
+    void killedSaveLeavesACopyTheUserIsToldOf();
+    void leftoversOfAnEarlierProgramAreRemoved_data();
+    void leftoversOfAnEarlierProgramAreRemoved();
 };
 
 // A folder whose default access list lets another user read: a save never
@@ -326,6 +366,151 @@ void TestSaving::linksInSharedStickyFolders()
         QCOMPARE(form.windowTitle(), Untitled);
     }
     QCOMPARE(namesIn(shared), QStringList{QStringLiteral("atalho.txt")});
+}
+
+// Names of 250 bytes (the limit is 255) are saved on both ways of saving,
+// and nothing is left beside them.
+void TestSaving::longNamesAreSaved_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("how");
+    const QString ascii = QString(246, u'a') + QStringLiteral(".txt");
+    // 2-byte characters: a name cut to fit must be cut between them.
+    const QString accented = QString(123, QChar(0xE7)) + QStringLiteral(".txt");
+    QCOMPARE(QFile::encodeName(ascii).size(), 250);
+    QCOMPARE(QFile::encodeName(accented).size(), 250);
+    for (const QString &how : {"replaced whole", "second hard link", "read-only folder"}) {
+        QTest::addRow("ASCII, %s", qPrintable(how)) << ascii << how;
+        QTest::addRow("accented, %s", qPrintable(how)) << accented << how;
+    }
+}
+
+void TestSaving::longNamesAreSaved()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, how);
+    TForm1 &form = *fx.form;
+    const QString folder = fx.path("pasta");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QLatin1Char('/') + name;
+    writeBytes(path, "antigo");
+    if (how == "second hard link")
+        QVERIFY(::link(native(path).constData(), native(folder + "/outro.txt").constData()) == 0);
+    const QStringList names = namesIn(folder);
+    form.RichE->setPlainText(QStringLiteral("novo"));
+
+    auto seen = answerFileDialog(path, Reply::Accept, 0, 3000, [&] {
+        if (how == "read-only folder")
+            QVERIFY(::chmod(native(folder).constData(), 0555) == 0);
+    });
+    form.Salvar1->trigger();
+    ::chmod(native(folder).constData(), 0755);
+    QVERIFY2(!seen->message->seen(), qPrintable(seen->message->text()));
+    QCOMPARE(readBytes(path), QByteArray("novo"));
+    QCOMPARE(namesIn(folder), names);
+    QCOMPARE(namesIn(copiesFolder()), QStringList());
+}
+
+// A save killed once the copy of the old content is whole: the copy stays,
+// named for what it is and for the file, and Open and Save of the file say
+// where it is. The per-user folder of copies is its owner's alone.
+void TestSaving::killedSaveLeavesACopyTheUserIsToldOf_data()
+{
+    QTest::addColumn<bool>("readOnlyFolder"); // the copy goes to the per-user folder
+    QTest::newRow("copy beside the file") << false;
+    QTest::newRow("copy in the per-user folder") << true;
+}
+
+void TestSaving::killedSaveLeavesACopyTheUserIsToldOf()
+{
+    QFETCH(bool, readOnlyFolder);
+    TForm1 &form = *fx.form;
+    const QString folder = fx.path("pasta");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/texto.txt");
+    const QByteArray old(30 * 1000 * 1000, 'A');
+    writeBytes(path, old);
+    QVERIFY(::link(native(path).constData(), native(folder + "/outro.txt").constData()) == 0);
+    // Made earlier by someone else, open to all: the save closes it.
+    const QString copies = readOnlyFolder ? copiesFolder() : folder;
+    QVERIFY(QDir().mkpath(copies));
+    QVERIFY(::chmod(native(copies).constData(), 0755) == 0);
+    if (readOnlyFolder)
+        QVERIFY(::chmod(native(folder).constData(), 0555) == 0);
+
+    SaverProcess saver(path, 'N', 30 * 1000 * 1000);
+    QVERIFY(saver.started());
+    saver.go();
+    const QString copyName = awaitEvent(copies, IN_MOVED_TO, QStringLiteral("~velmorath-copia-"));
+    QVERIFY(::kill(pid_t(saver.pid()), SIGKILL) == 0);
+    QVERIFY(saver.finishedWithin(10000));
+    ::chmod(native(folder).constData(), 0755);
+    QVERIFY2(QRegularExpression(QStringLiteral("^~velmorath-copia-[A-Za-z0-9]{6}-texto\\.txt$"))
+                 .match(copyName)
+                 .hasMatch(),
+             qPrintable(copyName));
+    const QString copy = copies + QLatin1Char('/') + copyName;
+    QCOMPARE(readBytes(copy), old);
+    if (readOnlyFolder) {
+        QCOMPARE(modeOf(copies), mode_t(S_IFDIR | 0700));
+        QCOMPARE(modeOf(QFileInfo(copies).absolutePath()), mode_t(S_IFDIR | 0700));
+    }
+    const QString notice = QString::fromUtf8("Uma gravação do arquivo %1 não terminou. O conteúdo "
+                                             "que ele tinha antes está guardado em %2.");
+
+    auto opened = answerFileDialog(path, Reply::Accept, 0, 5000);
+    form.Abrir1->trigger();
+    QVERIFY(opened->message->seen());
+    QCOMPARE(opened->message->text(), notice.arg(path, copy));
+    QCOMPARE(opened->message->icon(), int(QMessageBox::NoIcon));
+    QCOMPARE(form.windowTitle(), titled(path));
+
+    form.RichE->setPlainText(QStringLiteral("novo"));
+    auto saved = answerFileDialog(path, Reply::Accept, 0, 5000);
+    form.Salvar1->trigger();
+    QVERIFY(saved->message->seen());
+    QCOMPARE(saved->message->text(), notice.arg(path, copy));
+    QCOMPARE(readBytes(path), QByteArray("novo"));
+    QCOMPARE(readBytes(copy), old);
+}
+
+// A save killed while its temporary file or partial copy is written leaves
+// it behind; the next save of a program started later removes it.
+void TestSaving::leftoversOfAnEarlierProgramAreRemoved_data()
+{
+    QTest::addColumn<bool>("secondName"); // rewritten in place
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("temporary file of a replacement") << false << ".~velmorath-temp-";
+    QTest::newRow("partial copy of an in-place save") << true << ".~velmorath-copia-parcial-";
+}
+
+void TestSaving::leftoversOfAnEarlierProgramAreRemoved()
+{
+    QFETCH(bool, secondName);
+    QFETCH(QString, prefix);
+    const QString path = fx.path("texto.txt");
+    writeBytes(path, QByteArray(20 * 1000 * 1000, 'A'));
+    QStringList names{QStringLiteral("texto.txt")};
+    if (secondName) {
+        QVERIFY(::link(native(path).constData(), native(fx.path("outro.txt")).constData()) == 0);
+        names.prepend(QStringLiteral("outro.txt"));
+    }
+    {
+        SaverProcess killed(path, 'K', 20 * 1000 * 1000);
+        QVERIFY(killed.started());
+        killed.go();
+        QVERIFY(!awaitEvent(fx.folder(), IN_CREATE, prefix).isEmpty());
+        QVERIFY(::kill(pid_t(killed.pid()), SIGKILL) == 0);
+        QVERIFY(killed.finishedWithin(10000));
+    }
+    QCOMPARE(namesIn(fx.folder()).filter(prefix).size(), 1);
+
+    SaverProcess later(path, 'L', 1000);
+    QVERIFY(later.started());
+    later.go();
+    QCOMPARE(later.result(), QString());
+    QCOMPARE(readBytes(path), QByteArray(1000, 'L'));
+    QCOMPARE(namesIn(fx.folder()), names);
 }
 
 // The test entry point; run with --save PATH LETTER SIZE it is a second
