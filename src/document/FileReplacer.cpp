@@ -9,6 +9,7 @@
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -78,6 +79,17 @@ public:
         path_ = path;
         return true;
     }
+    // False when the file stays.
+    bool remove()
+    {
+        close();
+        if (!created_ || kept_)
+            return true;
+        if (::unlink(path_.constData()) != 0)
+            return false;
+        created_ = false;
+        return true;
+    }
     // Closing reports late write errors of some file systems.
     bool close()
     {
@@ -141,6 +153,28 @@ bool copyContent(int from, int to, qint64 size)
     return true;
 }
 
+// Writes back the first size bytes of the copy where the file differs from
+// them: what was not overwritten (the holes of a sparse file) takes no room.
+bool restoreFrom(int copy, int file, qint64 size)
+{
+    QByteArray kept(qMax<qint64>(1, qMin(size, Chunk)), Qt::Uninitialized);
+    QByteArray now(kept.size(), Qt::Uninitialized);
+    for (qint64 at = 0; at < size;) {
+        const size_t want = size_t(qMin<qint64>(kept.size(), size - at));
+        const ssize_t got = ::pread(copy, kept.data(), want, off_t(at));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        const ssize_t there = ::pread(file, now.data(), size_t(got), off_t(at));
+        if ((there != got || memcmp(kept.constData(), now.constData(), size_t(got)) != 0) &&
+            !writeAll(file, kept.constData(), got, at))
+            return false;
+        at += got;
+    }
+    return true;
+}
+
 bool syncFolder(const QString &folder)
 {
     const Descriptor fd(
@@ -176,14 +210,18 @@ bool dropAccessList(int fd)
 // its size, so that writing them cannot run out of space part-way.
 bool reserveRoom(int fd, qint64 size, qint64 oldSize)
 {
-    if (size <= oldSize)
+    if (size == 0)
         return true;
 #ifdef Q_OS_LINUX
+    // Also within the old size: the holes of a sparse file take room once
+    // written.
     if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(size)) == 0)
         return true;
     if (errno != EOPNOTSUPP && errno != ENOSYS)
         return false;
 #endif
+    if (size <= oldSize)
+        return true;
     struct statvfs fs {};
     return ::fstatvfs(fd, &fs) == 0 && qint64(fs.f_bavail) * qint64(fs.f_frsize) >= size - oldSize;
 }
@@ -200,6 +238,18 @@ void releaseRoom(int fd, qint64 size)
     Q_UNUSED(fd);
     Q_UNUSED(size);
 #endif
+}
+
+// The copy of a file's old content is the file owner's, as readable as the
+// file and no more: root saving another user's file leaves that user a copy
+// they may read.
+bool giveCopyToOwner(int fd, const struct stat &file)
+{
+    if (::geteuid() == 0 && ::fchown(fd, file.st_uid, file.st_gid) != 0)
+        return false;
+    if (::geteuid() != 0)
+        ::fchown(fd, uid_t(-1), file.st_gid); // one of the user's groups, or left as it is
+    return ::fchmod(fd, file.st_mode & 0666) == 0;
 }
 
 bool writeAndSync(int fd, const QByteArray &bytes)
@@ -294,6 +344,7 @@ FileReplacer::Result FileReplacer::rewriteInPlace(const QByteArray &bytes,
     const QByteArray whole = QFile::encodeName(
         copyFolder + QLatin1Char('/') + SaveCopies::wholeCopyName(copy.unique(), info.fileName()));
     const bool copied = copy.valid() && dropAccessList(copy.fd()) &&
+                        giveCopyToOwner(copy.fd(), lock.status()) &&
                         copyContent(file.get(), copy.fd(), oldSize) && ::fsync(copy.fd()) == 0;
     if (copied)
         SaveCopies::recordOrigin(copy.fd(), target_);
@@ -301,10 +352,15 @@ FileReplacer::Result FileReplacer::rewriteInPlace(const QByteArray &bytes,
         giveBackRoom();
         return Result::NotWritten;
     }
-    if (writeAndSync(file.get(), bytes))
-        return Result::Written; // the copy goes with `copy`
+    if (writeAndSync(file.get(), bytes)) {
+        if (copy.remove())
+            return Result::Written;
+        copy.keep();
+        copyPath_ = QFile::decodeName(copy.path());
+        return Result::CopyNotRemoved;
+    }
     // Failed part-way: the old content goes back from the copy.
-    if (copyContent(copy.fd(), file.get(), oldSize) && ::ftruncate(file.get(), oldSize) == 0 &&
+    if (restoreFrom(copy.fd(), file.get(), oldSize) && ::ftruncate(file.get(), oldSize) == 0 &&
         ::fsync(file.get()) == 0) {
         giveBackRoom();
         return Result::NotWritten;

@@ -29,12 +29,13 @@ class FileReplacer {
 public:
     enum class Result {
         Written,
-        CannotOpen,  // the file could not be opened or created for writing, or
-                     // another save held it too long
-        NotWritten,  // failed or refused; the old content is intact
-        CopyKept,    // failed and the old content could not be written back:
-                     // it is in copyPath()
-        NotConfirmed // the new content is in place but the disk did not confirm it
+        CannotOpen,    // the file could not be opened or created for writing, or
+                       // another save held it too long
+        NotWritten,    // failed or refused; the old content is intact
+        CopyKept,      // failed and the old content could not be written back:
+                       // it is in copyPath()
+        NotConfirmed,  // the new content is in place but the disk did not confirm it
+        CopyNotRemoved // written, but the copy of the old content stays in copyPath()
     };
 
     // backupFolder receives the copy of the old content when the file's own
@@ -43,7 +44,7 @@ public:
 
     Result replace(const QByteArray &bytes);
 
-    // Where the old content was kept after CopyKept.
+    // Where the old content was kept after CopyKept or CopyNotRemoved.
     QString copyPath() const { return copyPath_; }
 
 private:

@@ -12,9 +12,13 @@
 #include <csignal>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -101,6 +105,58 @@ QString awaitEvent(const QString &folder, uint32_t events, const QString &prefix
     }
     ::close(watch);
     return found;
+}
+
+// A small tmpfs mounted on a folder for the life of the object, to fill up
+// for real.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const QString &folder, qint64 bytes) : folder_(folder)
+    {
+        QDir().mkpath(folder);
+        const QByteArray options = "size=" + QByteArray::number(bytes);
+        mounted_ = ::mount("tmpfs", native(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                           options.constData()) == 0;
+    }
+    ~SmallFileSystem()
+    {
+        if (mounted_)
+            ::umount2(native(folder_).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+
+    // Fills the file system with a file, then frees the given number of
+    // bytes (whole pages) again.
+    bool fillLeaving(qint64 bytes)
+    {
+        const QByteArray filler = native(folder_ + QStringLiteral("/filler"));
+        const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const QByteArray chunk(64 * 1024, 'f');
+        qint64 size = 0;
+        for (ssize_t done = 1; fd >= 0 && done > 0; size += qMax<ssize_t>(done, 0))
+            done = ::write(fd, chunk.constData(), size_t(chunk.size()));
+        const bool ok = fd >= 0 && ::ftruncate(fd, off_t(size - bytes)) == 0;
+        ::close(fd);
+        struct statvfs fs {};
+        ::statvfs(native(folder_).constData(), &fs);
+        return ok && qint64(fs.f_bavail) * qint64(fs.f_frsize) == bytes;
+    }
+
+private:
+    QString folder_;
+    bool mounted_ = false;
+};
+
+// Sets or clears a folder's immutable flag: nothing may be added or removed.
+bool setImmutable(const QString &folder, bool on)
+{
+    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY);
+    int flags = 0;
+    bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
 }
 
 bool hasAccessList(const QString &path)
@@ -190,6 +246,10 @@ private slots:
     void killedSaveLeavesACopyTheUserIsToldOf();
     void leftoversOfAnEarlierProgramAreRemoved_data();
     void leftoversOfAnEarlierProgramAreRemoved();
+    void sparseFileOnAFullDisk_data();
+    void sparseFileOnAFullDisk();
+    void copyThatCannotBeRemovedIsReported();
+    void copyOfAnotherUsersFileIsTheirs();
 };
 
 // A folder whose default access list lets another user read: a save never
@@ -511,6 +571,109 @@ void TestSaving::leftoversOfAnEarlierProgramAreRemoved()
     QCOMPARE(later.result(), QString());
     QCOMPARE(readBytes(path), QByteArray(1000, 'L'));
     QCOMPARE(namesIn(fx.folder()), names);
+}
+
+// A sparse file rewritten in place on a full disk: its holes take room once
+// written, which is reserved before anything is touched, so the old content
+// stays whole and the user is told so.
+void TestSaving::sparseFileOnAFullDisk_data()
+{
+    QTest::addColumn<int>("free");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("room for the holes but not for the copy") << 1088 * 1024 << false;
+    QTest::newRow("room for all") << 1536 * 1024 << true;
+}
+
+void TestSaving::sparseFileOnAFullDisk()
+{
+    QFETCH(int, free);
+    QFETCH(bool, saved);
+    TForm1 &form = *fx.form;
+    const QString disk = fx.path("disco");
+    SmallFileSystem fs(disk, 2 * 1024 * 1024);
+    if (!fs.mounted())
+        QSKIP("a small tmpfs cannot be mounted here (needs root)");
+    const QString path = disk + QStringLiteral("/esparso.txt");
+    // 4 KiB of text, then a hole up to 1 MiB.
+    const QByteArray old = QByteArray(4096, 'a') + QByteArray(1024 * 1024 - 4096, '\0');
+    writeBytes(path, QByteArray(4096, 'a'));
+    QVERIFY(::truncate(native(path).constData(), 1024 * 1024) == 0);
+    QVERIFY(::link(native(path).constData(), native(disk + "/outro.txt").constData()) == 0);
+    QVERIFY(fs.fillLeaving(free));
+    const QStringList names = namesIn(disk);
+    form.RichE->setPlainText(QString(200 * 1024, u'x'));
+
+    auto seen = answerFileDialog(path, Reply::Accept, 0, 3000);
+    form.Salvar1->trigger();
+    if (saved) {
+        QVERIFY2(!seen->message->seen(), qPrintable(seen->message->text()));
+        QCOMPARE(readBytes(path), QByteArray(200 * 1024, 'x'));
+    } else {
+        QVERIFY(seen->message->seen());
+        QCOMPARE(seen->message->text(), CannotWrite.arg(path));
+        QVERIFY(readBytes(path) == old);
+    }
+    QCOMPARE(namesIn(disk), names);
+}
+
+// The copy of the old content cannot be removed once the file is written
+// (its folder turned immutable meanwhile): the save says so and where it is.
+void TestSaving::copyThatCannotBeRemovedIsReported()
+{
+    const QString folder = fx.path("pasta");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/texto.txt");
+    writeBytes(path, "antigo");
+    QVERIFY(::link(native(path).constData(), native(folder + "/outro.txt").constData()) == 0);
+    if (!setImmutable(folder, true) || !setImmutable(folder, false))
+        QSKIP("folders cannot be made immutable here (needs root and ext4 or the like)");
+
+    SaverProcess saver(path, 'N', 20 * 1000 * 1000);
+    QVERIFY(saver.started());
+    saver.go();
+    const QString copyName = awaitEvent(folder, IN_MOVED_TO, QStringLiteral("~velmorath-copia-"));
+    const bool immutable = setImmutable(folder, true);
+    const QString result = saver.result();
+    QVERIFY(setImmutable(folder, false));
+    QVERIFY(immutable);
+    QCOMPARE(result, QStringLiteral("failed: ") +
+                         QString::fromUtf8("O arquivo %1 foi gravado, mas a cópia do seu conteúdo "
+                                           "anterior, %2, não pôde ser removida.")
+                             .arg(path, folder + QLatin1Char('/') + copyName));
+    QCOMPARE(readBytes(path), QByteArray(20 * 1000 * 1000, 'N'));
+    QCOMPARE(readBytes(folder + QLatin1Char('/') + copyName), QByteArray("antigo"));
+}
+
+// Root saves another user's private file in place and is killed once the
+// copy is whole: the copy is that user's, and only theirs to read.
+void TestSaving::copyOfAnotherUsersFileIsTheirs()
+{
+    if (::geteuid() != 0)
+        QSKIP("saving another user's file needs root");
+    const QString folder = fx.path("pasta");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(::chmod(native(folder).constData(), 0755) == 0);
+    const QString path = folder + QStringLiteral("/privado.txt");
+    const QByteArray old(20 * 1000 * 1000, 'A');
+    writeBytes(path, old);
+    QVERIFY(::chown(native(path).constData(), Other, OtherGroup) == 0);
+    QVERIFY(::chmod(native(path).constData(), 0600) == 0);
+    QVERIFY(::link(native(path).constData(), native(folder + "/outro.txt").constData()) == 0);
+
+    SaverProcess saver(path, 'N', 20 * 1000 * 1000);
+    QVERIFY(saver.started());
+    saver.go();
+    const QString copyName = awaitEvent(folder, IN_MOVED_TO, QStringLiteral("~velmorath-copia-"));
+    QVERIFY(::kill(pid_t(saver.pid()), SIGKILL) == 0);
+    QVERIFY(saver.finishedWithin(10000));
+    const QString copy = folder + QLatin1Char('/') + copyName;
+    struct stat st {};
+    QCOMPARE(::stat(native(copy).constData(), &st), 0);
+    QCOMPARE(st.st_uid, Other);
+    QCOMPARE(st.st_gid, OtherGroup);
+    QCOMPARE(st.st_mode, mode_t(S_IFREG | 0600));
+    QVERIFY(otherUserCanRead(copy));
+    QCOMPARE(readBytes(copy), old);
 }
 
 // The test entry point; run with --save PATH LETTER SIZE it is a second
