@@ -511,6 +511,11 @@ void TestSaving::killedSaveLeavesACopyTheUserIsToldOf()
              qPrintable(copyName));
     const QString copy = copies + QLatin1Char('/') + copyName;
     QCOMPARE(readBytes(copy), old);
+    // The copy knows where it came from.
+    QByteArray origin(4096, '\0');
+    const ssize_t length = ::getxattr(native(copy).constData(), "user.velmorath.origem",
+                                      origin.data(), size_t(origin.size()));
+    QCOMPARE(origin.left(qMax<ssize_t>(length, 0)), native(path));
     if (readOnlyFolder) {
         QCOMPARE(modeOf(copies), mode_t(S_IFDIR | 0700));
         QCOMPARE(modeOf(QFileInfo(copies).absolutePath()), mode_t(S_IFDIR | 0700));
