@@ -3,11 +3,13 @@
 #ifdef Q_OS_UNIX
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -59,25 +61,53 @@ bool waitForLock(int fd, const QDeadlineTimer &deadline, bool &busy)
     }
 }
 
+// A folder's path without links or "..", as the kernel finds it; empty when
+// it cannot be found.
+QString physicalFolder(const QString &folder)
+{
+#ifdef Q_OS_LINUX
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return QString();
+    const QString found = linkTarget("/proc/self/fd/" + QByteArray::number(fd), PATH_MAX);
+    ::close(fd);
+    return found;
+#else
+    const QString found = QFileInfo(folder).canonicalFilePath();
+    if (found.isEmpty())
+        errno = ENOENT;
+    return found;
+#endif
+}
+
 } // namespace
 
 Target resolve(const QString &fileName)
 {
-    QString path = QFileInfo(fileName).absoluteFilePath();
+    // Never cleaned by text: "link/.." is where the kernel says it is.
+    QString path = QFileInfo(fileName).isAbsolute()
+                       ? fileName
+                       : QDir::currentPath() + QLatin1Char('/') + fileName;
     for (int hops = 0; hops <= MaxHops; ++hops) {
+        const qsizetype cut = path.lastIndexOf(QLatin1Char('/'));
+        const QString folder = physicalFolder(cut > 0 ? path.left(cut) : QStringLiteral("/"));
+        const QString name = path.mid(cut + 1);
+        if (folder.isEmpty())
+            return {errno == ENOENT ? Found::Missing : Found::Failed, path};
+        path =
+            folder + (folder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + name;
         const QByteArray native = QFile::encodeName(path);
         struct stat st {};
         if (::lstat(native.constData(), &st) != 0)
             return {errno == ENOENT ? Found::Missing : Found::Failed, path};
         if (!S_ISLNK(st.st_mode))
             return {Found::File, path};
-        const QString folder = QFileInfo(path).absolutePath();
         if (!mayFollow(st, folder))
             return {Found::Refused, path};
         const QString target = linkTarget(native, st.st_size);
         if (target.isEmpty())
             return {Found::Failed, path};
-        path = QFileInfo(target).isAbsolute() ? target : folder + QLatin1Char('/') + target;
+        path = target.startsWith(QLatin1Char('/')) ? target : folder + QLatin1Char('/') + target;
     }
     return {Found::Failed, path};
 }

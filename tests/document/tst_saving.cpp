@@ -240,6 +240,8 @@ private slots:
     void saveWaitsForAPausedSave();
     void linksInSharedStickyFolders_data();
     void linksInSharedStickyFolders();
+    void linkThroughALinkedFolder_data();
+    void linkThroughALinkedFolder();
     void longNamesAreSaved_data();
     void longNamesAreSaved();
     void killedSaveLeavesACopyTheUserIsToldOf_data();
@@ -426,6 +428,50 @@ void TestSaving::linksInSharedStickyFolders()
         QCOMPARE(form.windowTitle(), Untitled);
     }
     QCOMPARE(namesIn(shared), QStringList{QStringLiteral("atalho.txt")});
+}
+
+// A link whose target climbs out of a linked folder ("pasta/../alvo.txt",
+// where pasta is a link) leads where the kernel says, not where the text
+// reads; the save goes there, on both ways of saving.
+void TestSaving::linkThroughALinkedFolder_data()
+{
+    QTest::addColumn<bool>("secondName");
+    QTest::newRow("replaced whole") << false;
+    QTest::newRow("rewritten in place (second hard link)") << true;
+}
+
+void TestSaving::linkThroughALinkedFolder()
+{
+    QFETCH(bool, secondName);
+    TForm1 &form = *fx.form;
+    QVERIFY(QDir().mkpath(fx.path("real/sub")));
+    writeBytes(fx.path("real/alvo.txt"), "certo");
+    writeBytes(fx.path("alvo.txt"), "errado");
+    if (secondName)
+        QVERIFY(::link(native(fx.path("real/alvo.txt")).constData(),
+                       native(fx.path("real/outro.txt")).constData()) == 0);
+    QVERIFY(::symlink("real/sub", native(fx.path("pasta")).constData()) == 0);
+    QVERIFY(::symlink("pasta/../alvo.txt", native(fx.path("atalho.txt")).constData()) == 0);
+    const QStringList names = namesIn(fx.path("real"));
+    struct stat before {};
+    QCOMPARE(::stat(native(fx.path("real/alvo.txt")).constData(), &before), 0);
+    form.RichE->setPlainText(QStringLiteral("novo"));
+
+    // Only the folder the text reads may not be written: the file's own
+    // folder decides how it is saved.
+    auto seen = answerFileDialog(fx.path("atalho.txt"), Reply::Accept, 0, 3000, [&] {
+        QVERIFY(::chmod(native(fx.folder()).constData(), 0555) == 0);
+    });
+    form.Salvar1->trigger();
+    ::chmod(native(fx.folder()).constData(), 0711);
+    QVERIFY2(!seen->message->seen(), qPrintable(seen->message->text()));
+    QCOMPARE(readBytes(fx.path("real/alvo.txt")), QByteArray("novo"));
+    struct stat after {};
+    QCOMPARE(::stat(native(fx.path("real/alvo.txt")).constData(), &after), 0);
+    QCOMPARE(after.st_ino == before.st_ino, secondName);
+    QCOMPARE(readBytes(fx.path("alvo.txt")), QByteArray("errado"));
+    QCOMPARE(namesIn(fx.path("real")), names);
+    QCOMPARE(namesIn(fx.folder()), (QStringList{"alvo.txt", "atalho.txt", "pasta", "real"}));
 }
 
 // Names of 250 bytes (the limit is 255) are saved on both ways of saving,
