@@ -14,6 +14,7 @@
 #include <grp.h>
 #include <linux/fs.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
@@ -238,6 +239,7 @@ private slots:
     void concurrentSavesLeaveOneWholeText_data();
     void concurrentSavesLeaveOneWholeText();
     void saveWaitsForAPausedSave();
+    void fileLockedTooLongIsNotWritten();
     void linksInSharedStickyFolders_data();
     void linksInSharedStickyFolders();
     void linkThroughALinkedFolder_data();
@@ -372,6 +374,30 @@ void TestSaving::saveWaitsForAPausedSave()
     QVERIFY2(!secondDone, "the second save ran while the first was stopped");
     QCOMPARE(readBytes(other), readBytes(path));
     QCOMPARE(namesIn(fx.folder()), (QStringList{"outro.txt", "pausado.txt"}));
+}
+
+// Another program keeps the file locked: the save waits for it 30 seconds,
+// then gives up with the message for a file that cannot be written, and
+// touches nothing.
+void TestSaving::fileLockedTooLongIsNotWritten()
+{
+    TForm1 &form = *fx.form;
+    const QString path = fx.path("travado.txt");
+    writeBytes(path, "antigo");
+    const int held = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
+    form.RichE->setPlainText(QStringLiteral("novo"));
+
+    auto seen = answerFileDialog(path, Reply::Accept, 0, 45000);
+    form.Salvar1->trigger();
+    ::close(held);
+    QVERIFY(seen->message->seen());
+    QCOMPARE(seen->message->text(),
+             QString::fromUtf8("Não é possível criar o arquivo %1.").arg(path));
+    QCOMPARE(seen->message->icon(), int(QMessageBox::Critical));
+    QCOMPARE(readBytes(path), QByteArray("antigo"));
+    QCOMPARE(form.windowTitle(), Untitled);
+    QCOMPARE(namesIn(fx.folder()), QStringList{QStringLiteral("travado.txt")});
 }
 
 // A link in a sticky folder that everyone may write (as /tmp) is followed
