@@ -55,9 +55,9 @@ QStringList copiesIn(const QString &folder, const QString &path)
         wholeCopyName(QString(), QFileInfo(path).fileName()).mid(WholePrefix.size() + UniqueLength);
     const qsizetype length = WholePrefix.size() + UniqueLength + tail.size();
     QStringList found;
-    const auto entries = QDir(folder).entryInfoList({WholePrefix + QLatin1Char('*')},
-                                                    QDir::Files | QDir::Hidden | QDir::System,
-                                                    QDir::Time | QDir::Reversed);
+    const auto entries = QDir(folder).entryInfoList(
+        {WholePrefix + QLatin1Char('*')},
+        QDir::Files | QDir::NoSymLinks | QDir::Hidden | QDir::System, QDir::Time | QDir::Reversed);
     for (const QFileInfo &entry : entries) {
         const QString name = entry.fileName();
         if (name.size() != length || !name.endsWith(tail))
