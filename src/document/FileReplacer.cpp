@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <QPair>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -240,6 +242,39 @@ void releaseRoom(int fd, qint64 size)
 #endif
 }
 
+// The holes in the first size bytes of a sparse file, which reserving room
+// fills: they are punched again when the save fails.
+QList<QPair<qint64, qint64>> holesIn(int fd, qint64 size)
+{
+    QList<QPair<qint64, qint64>> holes;
+#if defined(SEEK_HOLE) && defined(Q_OS_LINUX)
+    for (qint64 at = 0; at < size;) {
+        const off_t hole = ::lseek(fd, off_t(at), SEEK_HOLE);
+        if (hole < 0 || hole >= size)
+            break;
+        const off_t data = ::lseek(fd, hole, SEEK_DATA);
+        const qint64 end = data < 0 ? size : qMin<qint64>(data, size);
+        holes.append({hole, end});
+        at = end;
+    }
+#else
+    Q_UNUSED(fd);
+    Q_UNUSED(size);
+#endif
+    return holes;
+}
+
+void punchHoles(int fd, const QList<QPair<qint64, qint64>> &holes)
+{
+#ifdef Q_OS_LINUX
+    for (const auto &[from, to] : holes)
+        ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(from), off_t(to - from));
+#else
+    Q_UNUSED(fd);
+    Q_UNUSED(holes);
+#endif
+}
+
 // The copy of a file's old content is the file owner's, as readable as the
 // file and no more: root saving another user's file leaves that user a copy
 // they may read.
@@ -319,7 +354,10 @@ FileReplacer::Result FileReplacer::rewriteInPlace(const QByteArray &bytes,
         return Result::CannotOpen;
     const qint64 oldSize = lock.status().st_size;
     const bool grows = bytes.size() > oldSize;
+    const auto holes = holesIn(file.get(), qMin<qint64>(bytes.size(), oldSize));
+    // Only while the file holds its old content.
     const auto giveBackRoom = [&] {
+        punchHoles(file.get(), holes);
         if (grows)
             releaseRoom(file.get(), oldSize);
     };

@@ -138,9 +138,13 @@ public:
             done = ::write(fd, chunk.constData(), size_t(chunk.size()));
         const bool ok = fd >= 0 && ::ftruncate(fd, off_t(size - bytes)) == 0;
         ::close(fd);
+        return ok && freeBytes() == bytes;
+    }
+    qint64 freeBytes() const
+    {
         struct statvfs fs {};
         ::statvfs(native(folder_).constData(), &fs);
-        return ok && qint64(fs.f_bavail) * qint64(fs.f_frsize) == bytes;
+        return qint64(fs.f_bavail) * qint64(fs.f_frsize);
     }
 
 private:
@@ -689,6 +693,8 @@ void TestSaving::sparseFileOnAFullDisk()
         QVERIFY(seen->message->seen());
         QCOMPARE(seen->message->text(), CannotWrite.arg(path));
         QVERIFY(readBytes(path) == old);
+        // The holes are holes again: nothing left taking room.
+        QCOMPARE(fs.freeBytes(), qint64(free));
     }
     QCOMPARE(namesIn(disk), names);
 }
