@@ -2,7 +2,8 @@
 # Installs the Debian packages that building, running and testing need.
 # Does nothing when they are all present already.
 # Fonts: Liberation Sans has Arial's widths (the text area's font); Wine's
-# "MS Sans Serif" has the widths of the windows' font.
+# "MS Sans Serif" has the widths of the windows' font. acl: setfacl, for the
+# save tests' folder access lists.
 set -euo pipefail
 
 packages=(
@@ -11,7 +12,7 @@ packages=(
     libsodium-dev libasound2-dev libsndfile1-dev
     fonts-liberation fonts-wine fonts-dejavu-core
     xvfb xauth x11-utils dbus at-spi2-core
-    poppler-utils desktop-file-utils dpkg-dev file python3 python3-pil
+    poppler-utils desktop-file-utils dpkg-dev file python3 python3-pil acl
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64
 )
 

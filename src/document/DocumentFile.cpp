@@ -43,6 +43,10 @@ QString utf8(const char *text)
         throw CommandError(
             utf8("Não é possível gravar o arquivo %1. O conteúdo anterior está guardado em %2.")
                 .arg(fileName, copy));
+    case FileReplacer::Result::CopyNotRemoved:
+        throw CommandError(utf8("O arquivo %1 foi gravado, mas a cópia do seu conteúdo anterior, "
+                                "%2, não pôde ser removida.")
+                               .arg(fileName, copy));
     case FileReplacer::Result::NotConfirmed:
         throw CommandError(
             utf8("Não é possível gravar o arquivo %1: o disco não confirmou a gravação.")

@@ -1,12 +1,19 @@
 #include "document/FileReplacer.h"
+#include "document/SaveCopies.h"
+#include "document/SaveTarget.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <QPair>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
@@ -30,13 +37,15 @@ namespace {
 constexpr qint64 Chunk = 1 << 20;
 
 // A file this object created (from a mkstemp pattern); removed again unless
-// kept.
+// kept. It stays locked while open, so that no sweep of leftovers takes it.
 class OwnFile {
 public:
     explicit OwnFile(const QString &pattern) : path_(QFile::encodeName(pattern))
     {
         fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
         created_ = fd_ >= 0;
+        if (created_ && ::flock(fd_, LOCK_EX | LOCK_NB) != 0)
+            close();
     }
     ~OwnFile()
     {
@@ -51,6 +60,38 @@ public:
     int fd() const { return fd_; }
     const QByteArray &path() const { return path_; }
     void keep() { kept_ = true; }
+    // The XXXXXX part of the name it was created with.
+    QString unique() const { return QFile::decodeName(path_.right(6)); }
+    // Never over a file already there.
+    bool renameTo(const QByteArray &path)
+    {
+#ifdef Q_OS_LINUX
+        if (::renameat2(AT_FDCWD, path_.constData(), AT_FDCWD, path.constData(),
+                        RENAME_NOREPLACE) == 0) {
+            path_ = path;
+            return true;
+        }
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+#endif
+        // A new link never replaces a file either.
+        if (::link(path_.constData(), path.constData()) != 0)
+            return false;
+        ::unlink(path_.constData());
+        path_ = path;
+        return true;
+    }
+    // False when the file stays.
+    bool remove()
+    {
+        close();
+        if (!created_ || kept_)
+            return true;
+        if (::unlink(path_.constData()) != 0)
+            return false;
+        created_ = false;
+        return true;
+    }
     // Closing reports late write errors of some file systems.
     bool close()
     {
@@ -114,6 +155,28 @@ bool copyContent(int from, int to, qint64 size)
     return true;
 }
 
+// Writes back the first size bytes of the copy where the file differs from
+// them: what was not overwritten (the holes of a sparse file) takes no room.
+bool restoreFrom(int copy, int file, qint64 size)
+{
+    QByteArray kept(qMax<qint64>(1, qMin(size, Chunk)), Qt::Uninitialized);
+    QByteArray now(kept.size(), Qt::Uninitialized);
+    for (qint64 at = 0; at < size;) {
+        const size_t want = size_t(qMin<qint64>(kept.size(), size - at));
+        const ssize_t got = ::pread(copy, kept.data(), want, off_t(at));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        const ssize_t there = ::pread(file, now.data(), size_t(got), off_t(at));
+        if ((there != got || memcmp(kept.constData(), now.constData(), size_t(got)) != 0) &&
+            !writeAll(file, kept.constData(), got, at))
+            return false;
+        at += got;
+    }
+    return true;
+}
+
 bool syncFolder(const QString &folder)
 {
     const Descriptor fd(
@@ -132,23 +195,35 @@ bool mayAddFiles(const QString &folder)
 }
 
 // Access lists, security labels and the like would not pass to a new file.
-bool hasExtendedAttributes(const QByteArray &path)
+bool hasExtendedAttributes(int fd)
 {
-    return ::listxattr(path.constData(), nullptr, 0) > 0;
+    return ::flistxattr(fd, nullptr, 0) > 0;
+}
+
+// A new file takes the folder's default access list, which may let others
+// read it; the file it replaces has none (else it is rewritten in place).
+bool dropAccessList(int fd)
+{
+    return ::fremovexattr(fd, "system.posix_acl_access") == 0 || errno == ENODATA ||
+           errno == ENOTSUP;
 }
 
 // Reserves room for size bytes from the start of the file without changing
 // its size, so that writing them cannot run out of space part-way.
 bool reserveRoom(int fd, qint64 size, qint64 oldSize)
 {
-    if (size <= oldSize)
+    if (size == 0)
         return true;
 #ifdef Q_OS_LINUX
+    // Also within the old size: the holes of a sparse file take room once
+    // written.
     if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(size)) == 0)
         return true;
     if (errno != EOPNOTSUPP && errno != ENOSYS)
         return false;
 #endif
+    if (size <= oldSize)
+        return true;
     struct statvfs fs {};
     return ::fstatvfs(fd, &fs) == 0 && qint64(fs.f_bavail) * qint64(fs.f_frsize) >= size - oldSize;
 }
@@ -167,16 +242,49 @@ void releaseRoom(int fd, qint64 size)
 #endif
 }
 
-// Where a file named by the dialog really is: a link is followed to its
-// target, also one pointing to a file not there yet.
-QString resolveTarget(const QString &fileName)
+// The holes in the first size bytes of a sparse file, which reserving room
+// fills: they are punched again when the save fails.
+QList<QPair<qint64, qint64>> holesIn(int fd, qint64 size)
 {
-    const QFileInfo info(fileName);
-    if (info.exists())
-        return info.canonicalFilePath();
-    if (info.isSymLink())
-        return info.symLinkTarget();
-    return info.absoluteFilePath();
+    QList<QPair<qint64, qint64>> holes;
+#if defined(SEEK_HOLE) && defined(Q_OS_LINUX)
+    for (qint64 at = 0; at < size;) {
+        const off_t hole = ::lseek(fd, off_t(at), SEEK_HOLE);
+        if (hole < 0 || hole >= size)
+            break;
+        const off_t data = ::lseek(fd, hole, SEEK_DATA);
+        const qint64 end = data < 0 ? size : qMin<qint64>(data, size);
+        holes.append({hole, end});
+        at = end;
+    }
+#else
+    Q_UNUSED(fd);
+    Q_UNUSED(size);
+#endif
+    return holes;
+}
+
+void punchHoles(int fd, const QList<QPair<qint64, qint64>> &holes)
+{
+#ifdef Q_OS_LINUX
+    for (const auto &[from, to] : holes)
+        ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(from), off_t(to - from));
+#else
+    Q_UNUSED(fd);
+    Q_UNUSED(holes);
+#endif
+}
+
+// The copy of a file's old content is the file owner's, as readable as the
+// file and no more: root saving another user's file leaves that user a copy
+// they may read.
+bool giveCopyToOwner(int fd, const struct stat &file)
+{
+    if (::geteuid() == 0 && ::fchown(fd, file.st_uid, file.st_gid) != 0)
+        return false;
+    if (::geteuid() != 0)
+        ::fchown(fd, uid_t(-1), file.st_gid); // one of the user's groups, or left as it is
+    return ::fchmod(fd, file.st_mode & 0666) == 0;
 }
 
 bool writeAndSync(int fd, const QByteArray &bytes)
@@ -189,30 +297,46 @@ bool writeAndSync(int fd, const QByteArray &bytes)
 
 FileReplacer::Result FileReplacer::replace(const QByteArray &bytes)
 {
-    target_ = resolveTarget(fileName_);
-    struct stat st {};
-    if (::stat(QFile::encodeName(target_).constData(), &st) != 0)
-        return errno == ENOENT ? createNew(bytes) : Result::CannotOpen;
-    if (!S_ISREG(st.st_mode) || ::access(QFile::encodeName(target_).constData(), W_OK) != 0)
+    const SaveTarget::Target found = SaveTarget::resolve(fileName_);
+    target_ = found.path;
+    switch (found.found) {
+    case SaveTarget::Found::Missing:
+        return createNew(bytes);
+    case SaveTarget::Found::Refused:
+        return Result::NotWritten;
+    case SaveTarget::Found::Failed:
         return Result::CannotOpen;
+    case SaveTarget::Found::File:
+        break;
+    }
+    const QByteArray native = QFile::encodeName(target_);
+    SaveTarget::Lock lock;
+    if (::access(native.constData(), W_OK) != 0 || !lock.lockFile(native, SaveTarget::LockWaitMs))
+        return Result::CannotOpen;
+    SaveCopies::sweep(QFileInfo(target_).absolutePath());
     bool tried = false;
-    const Result renamed = replaceByRename(bytes, tried);
-    return tried ? renamed : rewriteInPlace(bytes);
+    const Result renamed = replaceByRename(bytes, lock, tried);
+    return tried ? renamed : rewriteInPlace(bytes, lock);
 }
 
-FileReplacer::Result FileReplacer::replaceByRename(const QByteArray &bytes, bool &tried)
+FileReplacer::Result FileReplacer::replaceByRename(const QByteArray &bytes,
+                                                   const SaveTarget::Lock &lock, bool &tried)
 {
     const QByteArray native = QFile::encodeName(target_);
     const QFileInfo info(target_);
     const QString folder = info.absolutePath();
-    struct stat st {};
-    if (::stat(native.constData(), &st) != 0 || st.st_nlink != 1 || !mayAddFiles(folder) ||
-        hasExtendedAttributes(native))
+    const struct stat &st = lock.status();
+    if (st.st_nlink != 1 || !mayAddFiles(folder) || hasExtendedAttributes(lock.fd()))
         return Result::NotWritten;
-    OwnFile temp(folder + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    // Saves of other files here leave this save's new file alone.
+    SaveTarget::Lock folderLock;
+    if (!folderLock.lockFolder(QFile::encodeName(folder), SaveTarget::LockWaitMs))
+        return Result::NotWritten;
+    OwnFile temp(folder + QLatin1Char('/') + SaveCopies::TempPrefix + QStringLiteral("XXXXXX"));
     // Chown first: it clears the set-user and set-group bits.
-    if (!temp.valid() || ::fchown(temp.fd(), st.st_uid, st.st_gid) != 0 ||
-        ::fchmod(temp.fd(), st.st_mode & 07777) != 0)
+    if (!temp.valid() || !dropAccessList(temp.fd()) ||
+        ::fchown(temp.fd(), st.st_uid, st.st_gid) != 0 ||
+        ::fchmod(temp.fd(), st.st_mode & 07777) != 0 || hasExtendedAttributes(temp.fd()))
         return Result::NotWritten;
     tried = true;
     if (!writeAndSync(temp.fd(), bytes) || !temp.close() ||
@@ -222,15 +346,18 @@ FileReplacer::Result FileReplacer::replaceByRename(const QByteArray &bytes, bool
     return syncFolder(folder) ? Result::Written : Result::NotConfirmed;
 }
 
-FileReplacer::Result FileReplacer::rewriteInPlace(const QByteArray &bytes)
+FileReplacer::Result FileReplacer::rewriteInPlace(const QByteArray &bytes,
+                                                  const SaveTarget::Lock &lock)
 {
-    const Descriptor file(::open(QFile::encodeName(target_).constData(), O_RDWR | O_CLOEXEC));
-    struct stat st {};
-    if (!file.valid() || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    const Descriptor file(::dup(lock.fd()));
+    if (!file.valid())
         return Result::CannotOpen;
-    const qint64 oldSize = st.st_size;
+    const qint64 oldSize = lock.status().st_size;
     const bool grows = bytes.size() > oldSize;
+    const auto holes = holesIn(file.get(), qMin<qint64>(bytes.size(), oldSize));
+    // Only while the file holds its old content.
     const auto giveBackRoom = [&] {
+        punchHoles(file.get(), holes);
         if (grows)
             releaseRoom(file.get(), oldSize);
     };
@@ -242,19 +369,36 @@ FileReplacer::Result FileReplacer::rewriteInPlace(const QByteArray &bytes)
     QString copyFolder = info.absolutePath();
     if (!mayAddFiles(copyFolder)) {
         copyFolder = backupFolder_;
-        QDir().mkpath(copyFolder);
+        if (!SaveCopies::makePrivateFolder(copyFolder)) {
+            giveBackRoom();
+            return Result::NotWritten;
+        }
+        SaveCopies::sweep(copyFolder);
     }
-    OwnFile copy(copyFolder + QLatin1Char('/') + info.fileName() +
-                 QStringLiteral(".anterior.XXXXXX"));
-    if (!copy.valid() || !copyContent(file.get(), copy.fd(), oldSize) || ::fsync(copy.fd()) != 0 ||
-        !syncFolder(copyFolder)) {
+    // Written under a partial name and named as a whole copy once complete,
+    // so that a copy left by a kill is told apart from one cut short.
+    OwnFile copy(copyFolder + QLatin1Char('/') + SaveCopies::PartialPrefix +
+                 QStringLiteral("XXXXXX"));
+    const QByteArray whole = QFile::encodeName(
+        copyFolder + QLatin1Char('/') + SaveCopies::wholeCopyName(copy.unique(), info.fileName()));
+    const bool copied = copy.valid() && dropAccessList(copy.fd()) &&
+                        giveCopyToOwner(copy.fd(), lock.status()) &&
+                        copyContent(file.get(), copy.fd(), oldSize) && ::fsync(copy.fd()) == 0;
+    if (copied)
+        SaveCopies::recordOrigin(copy.fd(), target_);
+    if (!copied || !copy.renameTo(whole) || !syncFolder(copyFolder)) {
         giveBackRoom();
         return Result::NotWritten;
     }
-    if (writeAndSync(file.get(), bytes))
-        return Result::Written; // the copy goes with `copy`
+    if (writeAndSync(file.get(), bytes)) {
+        if (copy.remove())
+            return Result::Written;
+        copy.keep();
+        copyPath_ = QFile::decodeName(copy.path());
+        return Result::CopyNotRemoved;
+    }
     // Failed part-way: the old content goes back from the copy.
-    if (copyContent(copy.fd(), file.get(), oldSize) && ::ftruncate(file.get(), oldSize) == 0 &&
+    if (restoreFrom(copy.fd(), file.get(), oldSize) && ::ftruncate(file.get(), oldSize) == 0 &&
         ::fsync(file.get()) == 0) {
         giveBackRoom();
         return Result::NotWritten;
@@ -267,8 +411,9 @@ FileReplacer::Result FileReplacer::rewriteInPlace(const QByteArray &bytes)
 FileReplacer::Result FileReplacer::createNew(const QByteArray &bytes)
 {
     const QByteArray native = QFile::encodeName(target_);
-    Descriptor file(::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!file.valid())
+    Descriptor file(
+        ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file.valid() || ::flock(file.get(), LOCK_EX) != 0)
         return Result::CannotOpen;
     if (!writeAndSync(file.get(), bytes)) {
         ::unlink(native.constData());

@@ -3,12 +3,14 @@
 
 #include "common/ErrorBox.h"
 #include "common/LongWork.h"
+#include "common/Settings.h"
 #include "document/DisplayLineIndex.h"
 #include "document/DocumentFile.h"
 #include "document/FileDialogs.h"
 #include "document/OpenLimit.h"
 #include "document/PrintBreaks.h"
 #include "document/RichEdit.h"
+#include "document/SaveCopies.h"
 #include "document/ScreenLayout.h"
 #include "document/TextPieces.h"
 #include "platform/Memory.h"
@@ -74,6 +76,17 @@ std::unique_ptr<QTextDocument> printableCopy(const RichEdit *area)
     page.setBackground(area->palette().color(QPalette::Base));
     copy->rootFrame()->setFrameFormat(page);
     return copy;
+}
+
+// A save that did not end (the program was killed, the disk failed) leaves
+// the file's earlier content in a copy; the user hears where it is whenever
+// the file is opened or saved.
+void tellOfKeptCopies(const QString &fileName)
+{
+    const QString notice = SaveCopies::keptCopiesNotice(
+        fileName, SaveCopies::keptCopiesOf(fileName, Settings::documentCopiesFolder()));
+    if (!notice.isEmpty())
+        ErrorBox::showMessage(notice);
 }
 
 } // namespace
@@ -210,6 +223,7 @@ void TForm1::Abrir1Click()
         return;
     loadDocument(Abrir->fileName());
     setWindowTitle(AppTitle + QStringLiteral(" - ") + Abrir->fileName());
+    tellOfKeptCopies(Abrir->fileName());
 }
 
 void TForm1::Salvar1Click()
@@ -218,6 +232,7 @@ void TForm1::Salvar1Click()
         return;
     saveDocument(Salvar->fileName());
     setWindowTitle(AppTitle + QStringLiteral(" - ") + Salvar->fileName());
+    tellOfKeptCopies(Salvar->fileName());
 }
 
 void TForm1::SalvarTudo1Click()
@@ -225,6 +240,7 @@ void TForm1::SalvarTudo1Click()
     if (!Salvar->execute())
         return;
     saveDocument(Salvar->fileName());
+    tellOfKeptCopies(Salvar->fileName());
 }
 
 void TForm1::Imprimir1Click()
