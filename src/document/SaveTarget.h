@@ -53,8 +53,9 @@ private:
     bool busy_ = false;
 };
 
-// How long a save waits for another save of the same file.
-constexpr int LockWaitMs = 30000;
+// How long a save waits for another save of the same file, the window
+// standing still meanwhile: a save of 50 MB takes about a second.
+constexpr int LockWaitMs = 5000;
 
 } // namespace velmorath::SaveTarget
 

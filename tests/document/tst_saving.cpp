@@ -342,7 +342,8 @@ void TestSaving::concurrentSavesLeaveOneWholeText()
 
 // One save is stopped while it rewrites a file in place, and a second save
 // of the file (through its other name) comes meanwhile: the second waits for
-// the first, and the file ends as one whole text.
+// the first, and either follows it or gives up with the message once its
+// wait runs out; the file ends as one whole text either way.
 void TestSaving::saveWaitsForAPausedSave()
 {
     const QString path = fx.path("pausado.txt"), other = fx.path("outro.txt");
@@ -367,9 +368,15 @@ void TestSaving::saveWaitsForAPausedSave()
     const bool secondDone = second.finishedWithin(3000);
     QVERIFY(::kill(pid_t(first.pid()), SIGCONT) == 0);
     QCOMPARE(first.result(), QString());
-    QCOMPARE(second.result(), QString());
+    const QString secondResult = second.result();
     const QByteArray bytes = readBytes(path);
-    QVERIFY2(bytes == QByteArray(5 * 1000 * 1000, 'D'),
+    if (!secondResult.isEmpty()) {
+        QVERIFY2(secondResult.contains(
+                     QString::fromUtf8("Não é possível criar o arquivo %1").arg(other)),
+                 qPrintable(secondResult));
+        QVERIFY(bytes == QByteArray(60 * 1000 * 1000, 'C'));
+    }
+    QVERIFY2(bytes == QByteArray(5 * 1000 * 1000, 'D') || !secondResult.isEmpty(),
              qPrintable(QStringLiteral("%1 bytes, %2 of them 'C', %3 'D', %4 NUL")
                             .arg(bytes.size())
                             .arg(bytes.count('C'))
@@ -380,7 +387,7 @@ void TestSaving::saveWaitsForAPausedSave()
     QCOMPARE(namesIn(fx.folder()), (QStringList{"outro.txt", "pausado.txt"}));
 }
 
-// Another program keeps the file locked: the save waits for it 30 seconds,
+// Another program keeps the file locked: the save waits for it 5 seconds,
 // then gives up with the message for a file that cannot be written, and
 // touches nothing.
 void TestSaving::fileLockedTooLongIsNotWritten()
