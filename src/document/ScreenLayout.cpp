@@ -766,8 +766,8 @@ std::vector<ScreenLayout::RowText> ScreenLayout::rowsOf(const QTextBlock &block,
     return rows;
 }
 
-std::unique_ptr<QTextLayout> ScreenLayout::rowLayout(const QTextBlock &block,
-                                                     const RowText &row) const
+std::unique_ptr<QTextLayout> ScreenLayout::rowLayout(const QTextBlock &block, const RowText &row,
+                                                     qreal *alignedAdvance) const
 {
     auto layout = std::make_unique<QTextLayout>(row.text, breaker_->font());
     layout->setTextOption(rowOption(document()));
@@ -814,6 +814,8 @@ std::unique_ptr<QTextLayout> ScreenLayout::rowLayout(const QTextBlock &block,
             advance = line.cursorToX(end);
     }
     line.setPosition(QPointF(alignedX(alignment, width, advance), 0));
+    if (alignedAdvance)
+        *alignedAdvance = advance;
     // The character after the row, below any clip. QTextLayout keeps line
     // places in 26.6 fixed point, which holds up to about 3.3e7.
     QTextLine after = layout->createLine();

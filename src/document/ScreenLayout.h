@@ -126,7 +126,10 @@ private:
         RowBreaker::Row shape;
     };
     std::vector<RowText> rowsOf(const QTextBlock &block, int first, int end) const;
-    std::unique_ptr<QTextLayout> rowLayout(const QTextBlock &block, const RowText &row) const;
+    // `advance`, where given, receives the row's width as Qt aligns it (its
+    // trailing white space left out as Qt leaves it out).
+    std::unique_ptr<QTextLayout> rowLayout(const QTextBlock &block, const RowText &row,
+                                           qreal *advance = nullptr) const;
     void drawLong(QPainter *painter, const QTextBlock &block, const PaintContext &context,
                   const QRectF &clip, int caretWidth) const;
     int hitLong(const QTextBlock &block, int row, qreal x, Qt::HitTestAccuracy accuracy) const;

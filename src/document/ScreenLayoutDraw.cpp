@@ -171,13 +171,22 @@ int ScreenLayout::hitLong(const QTextBlock &block, int row, qreal x,
                           Qt::HitTestAccuracy accuracy) const
 {
     const RowText text = rowsOf(block, row, row + 1).front();
-    const auto layout = rowLayout(block, text);
+    qreal advance = 0;
+    const auto layout = rowLayout(block, text, &advance);
     const QTextLine line = layout->lineAt(0);
     x -= layout->position().x();
     // Exact where Qt's layout finds it so: on the row's text, aligned.
     const QRectF onText = line.naturalTextRect();
     if (accuracy == Qt::ExactHit && (x < onText.left() || x > onText.right()))
         return -1;
+    // White space Qt leaves out of a row's width (a tab past the edge) is
+    // no target: right of the rest is the row's end, and on a row that is
+    // not the paragraph's last, before the character that ends it.
+    if (advance < line.horizontalAdvance() && x >= line.x() + advance) {
+        const bool lastRow = text.text.size() <= text.size;
+        const int end = block.position() + text.start + text.size;
+        return lastRow ? end : previousCharacter(end);
+    }
     return block.position() + text.start + line.xToCursor(x);
 }
 

@@ -652,6 +652,27 @@ QString keptDifference(QTextEdit *twin, qreal rowHeight)
     return {};
 }
 
+namespace {
+
+// A replay file: the kind and seed of its text, and the steps.
+bool readReplay(const QString &path, QString &kind, int &seed, QList<Op> &ops)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("# kind ")))
+            kind = line.mid(7).trimmed();
+        else if (line.startsWith(QLatin1String("# seed ")))
+            seed = line.mid(7).toInt();
+        else if (!line.trimmed().isEmpty() && !line.startsWith(QLatin1Char('#')))
+            ops << Op::parse(line.trimmed());
+    }
+    return true;
+}
+
+} // namespace
+
 void TestSideBySide::sameAsQt_data()
 {
     QTest::addColumn<QString>("kind");
@@ -659,19 +680,10 @@ void TestSideBySide::sameAsQt_data()
     QTest::addColumn<QList<Op>>("replay");
     const QString replayFile = qEnvironmentVariable("VELMORATH_SIDE_REPLAY");
     if (!replayFile.isEmpty()) {
-        QFile file(replayFile);
-        QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(replayFile));
         QString kind;
         int seed = 0;
         QList<Op> ops;
-        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-            if (line.startsWith(QLatin1String("# kind ")))
-                kind = line.mid(7).trimmed();
-            else if (line.startsWith(QLatin1String("# seed ")))
-                seed = line.mid(7).toInt();
-            else if (!line.trimmed().isEmpty() && !line.startsWith(QLatin1Char('#')))
-                ops << Op::parse(line.trimmed());
-        }
+        QVERIFY2(readReplay(replayFile, kind, seed, ops), qPrintable(replayFile));
         QTest::newRow("replay") << kind << seed << ops;
         return;
     }
@@ -682,6 +694,17 @@ void TestSideBySide::sameAsQt_data()
         for (int seed : seedsFromEnvironment())
             QTest::addRow("%s, seed %d", kind.name, seed)
                 << QString::fromLatin1(kind.name) << seed << QList<Op>{};
+    }
+    // Shortened runs of other seeds that once differed, kept as they are.
+    if (!only.isEmpty() || qEnvironmentVariableIsSet("VELMORATH_SIDE_SEEDS"))
+        return;
+    const QDir replays(QFINDTESTDATA("fixtures/side-by-side"));
+    for (const QString &name : replays.entryList({QStringLiteral("*.txt")}, QDir::Files)) {
+        QString kind;
+        int seed = 0;
+        QList<Op> ops;
+        QVERIFY2(readReplay(replays.filePath(name), kind, seed, ops), qPrintable(name));
+        QTest::addRow("%s", qPrintable(name)) << kind << seed << ops;
     }
 }
 
