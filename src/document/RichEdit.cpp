@@ -196,7 +196,12 @@ void RichEdit::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    const int qtsX = textCursor().verticalMovementX();
     QTextEdit::keyPressEvent(event);
+    // A vertical move of Qt's that ends by jumping to the text's start or
+    // end (selecting past the first or last row) takes the x anew there.
+    if (vertical && qtsX != -1 && textCursor().verticalMovementX() != qtsX)
+        verticalX_ = layout_->caretRect(textCursor().position()).x() - document()->documentMargin();
 }
 
 namespace {
@@ -409,8 +414,20 @@ void RichEdit::mousePressEvent(QMouseEvent *event)
             return;
         }
     }
-    if (event->button() == Qt::LeftButton && event->modifiers() != Qt::ShiftModifier)
-        doubleClickedWord_ = QTextCursor();
+    // Qt's control forgets the double-clicked word when a click places the
+    // caret, but not when it lands on the selection (a drag may start there;
+    // letting go then places the caret without forgetting the word).
+    if (event->button() == Qt::LeftButton && event->modifiers() != Qt::ShiftModifier) {
+        const QPointF point = event->position() +
+                              QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        const QTextCursor selection = textCursor();
+        const int at = layout_->hitTest(point, Qt::FuzzyHit);
+        const bool onSelection = selection.hasSelection() && at >= selection.selectionStart() &&
+                                 at <= selection.selectionEnd() &&
+                                 layout_->hitTest(point, Qt::ExactHit) != -1;
+        if (!onSelection)
+            doubleClickedWord_ = QTextCursor();
+    }
     QTextEdit::mousePressEvent(event);
     // A click places the caret, where it was too, and so takes its x.
     if (event->button() == Qt::LeftButton)
@@ -432,7 +449,9 @@ void RichEdit::extendByWords(int position, qreal x)
     const auto rowStart = [&](int at) {
         return layout_->rowPlace(block, at - block.position()).start;
     };
-    if (start == end || rowStart(start) != rowStart(end))
+    // Qt's cursor finds the word by moving to its start, and does nothing
+    // when that is no move (a click at a word's start).
+    if (start == position || start == end || rowStart(start) != rowStart(end))
         return;
     const qreal startX = layout_->caretRect(start).x();
     const qreal endX = layout_->caretRect(end).x();
