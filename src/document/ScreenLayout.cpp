@@ -95,6 +95,30 @@ qreal alignedX(Qt::Alignment alignment, qreal width, qreal advance)
     return qreal(std::max<qint64>(0, x)) / 64;
 }
 
+// The width by which Qt aligns a row of `size` characters from `from` of the
+// line's text. White space that ends a row is left out: spaces always, a tab
+// (and the spaces before it) only where it passes the edge. The paragraph's
+// last row keeps all of it where it fits.
+qreal alignedAdvance(const QTextLine &line, QStringView text, int from, int size, bool lastRow,
+                     qreal width)
+{
+    qreal advance = line.horizontalAdvance();
+    if (lastRow && advance <= width)
+        return advance;
+    int end = size;
+    for (bool tab = false; end > 0; --end) {
+        const QChar c = text[from + end - 1];
+        if (!c.isSpace() || c.decompositionTag() == QChar::NoBreak)
+            break;
+        tab = tab || c == QLatin1Char('\t');
+        if (tab && line.cursorToX(from + end) <= width)
+            break;
+    }
+    if (end > 0 && end < size)
+        advance = line.cursorToX(from + end);
+    return advance;
+}
+
 QTextOption rowOption(const QTextDocument *document)
 {
     QTextOption option = document->defaultTextOption();
@@ -615,7 +639,8 @@ void ScreenLayout::layOut(const QTextBlock &block) const
 void ScreenLayout::placeCountedLines(const QTextBlock &block, QTextLayout *layout) const
 {
     std::vector<RowBreaker::Row> rows;
-    breaker_->breakRows(block.text(), rows);
+    const QString text = block.text();
+    breaker_->breakRows(text, rows);
     const qreal width = rowWidth();
     const qreal height = rowHeight();
     const Qt::Alignment alignment = block.blockFormat().alignment();
@@ -637,9 +662,10 @@ void ScreenLayout::placeCountedLines(const QTextBlock &block, QTextLayout *layou
             line.setNumColumns(row.glyphs);
         if (line.textStart() != start || line.textLength() != row.length)
             agrees = false;
+        const qreal advance =
+            alignedAdvance(line, text, start, row.length, i + 1 == rows.size(), width);
         start += row.length;
-        line.setPosition(
-            QPointF(alignedX(alignment, width, line.horizontalAdvance()), qreal(i) * height));
+        line.setPosition(QPointF(alignedX(alignment, width, advance), qreal(i) * height));
     }
     layout->endLayout();
     if (!agrees)
@@ -669,6 +695,16 @@ void ScreenLayout::placeLines(const QTextBlock &block, QTextLayout *layout, bool
             break;
         line.setLeadingIncluded(true);
         line.setLineWidth(rowWidth());
+        if (line.naturalTextWidth() > rowWidth()) {
+            // As Qt's document layout takes a line wider than the row (a tab
+            // at its end past the edge): again breaking anywhere, then as
+            // wide as it is; and from there on, breaking at words only.
+            option.setWrapMode(QTextOption::WrapAnywhere);
+            layout->setTextOption(option);
+            line.setLineWidth(std::max(line.naturalTextWidth(), rowWidth()));
+            option.setWrapMode(QTextOption::WordWrap);
+            layout->setTextOption(option);
+        }
         line.setPosition(QPointF(0, i * rowHeight()));
         if (capRows && line.textLength() > RowBreaker::MaxRowChars) {
             layout->endLayout();
@@ -767,7 +803,7 @@ std::vector<ScreenLayout::RowText> ScreenLayout::rowsOf(const QTextBlock &block,
 }
 
 std::unique_ptr<QTextLayout> ScreenLayout::rowLayout(const QTextBlock &block, const RowText &row,
-                                                     qreal *alignedAdvance) const
+                                                     qreal *advanceOut) const
 {
     auto layout = std::make_unique<QTextLayout>(row.text, breaker_->font());
     layout->setTextOption(rowOption(document()));
@@ -795,27 +831,11 @@ std::unique_ptr<QTextLayout> ScreenLayout::rowLayout(const QTextBlock &block, co
     }
     const qreal width = rowWidth();
     const Qt::Alignment alignment = block.blockFormat().alignment();
-    // White space that ends a row is left out when Qt aligns its lines:
-    // spaces always, a tab (and the spaces before it) only where it passes
-    // the edge. The paragraph's last row keeps all of it where it fits.
-    qreal advance = line.horizontalAdvance();
-    const bool lastRow = row.text.size() <= row.size;
-    if (!lastRow || advance > width) {
-        int end = row.size;
-        for (bool tab = false; end > 0; --end) {
-            const QChar c = row.text[end - 1];
-            if (!c.isSpace() || c.decompositionTag() == QChar::NoBreak)
-                break;
-            tab = tab || c == QLatin1Char('\t');
-            if (tab && line.cursorToX(end) <= width)
-                break;
-        }
-        if (end > 0 && end < row.size)
-            advance = line.cursorToX(end);
-    }
+    const qreal advance =
+        alignedAdvance(line, row.text, 0, row.size, row.text.size() <= row.size, width);
     line.setPosition(QPointF(alignedX(alignment, width, advance), 0));
-    if (alignedAdvance)
-        *alignedAdvance = advance;
+    if (advanceOut)
+        *advanceOut = advance;
     // The character after the row, below any clip. QTextLayout keeps line
     // places in 26.6 fixed point, which holds up to about 3.3e7.
     QTextLine after = layout->createLine();

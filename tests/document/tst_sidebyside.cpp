@@ -620,14 +620,13 @@ QString TestSideBySide::comparePixels(const QImage &mine, const QImage &theirs, 
 
 // Differences from Qt are kept on purpose; once one shows, what follows
 // differs through it. A row holds at most RowBreaker::MaxRowChars, where Qt
-// after some edits lays a run without break opportunities out as one line
-// of thousands of characters. Every row is as tall as its font's line, so that a
-// row's place is its number times the height, where Qt makes a line taller
-// for a character the face lacks taken from a taller face (a C1 control from
-// the bitmap window face at 8 points). And rows never widen the text, where
-// Qt lets a tab at a row's end run past the edge and shows a horizontal
-// scroll bar of a pixel or two for it; that shows here only once the twin
-// scrolls sideways. Names the one that shows, or nothing.
+// lays a run without break opportunities out as one line of thousands of
+// characters (it breaks at words only after a row whose tab passed the edge). Every row is as tall
+// as its font's line, so that a row's place is its number times the height, where Qt makes a line
+// taller for a character the face lacks taken from a taller face (a C1 control from the bitmap
+// window face at 8 points). And rows never widen the text, where Qt lets a tab at a row's end run
+// past the edge and shows a horizontal scroll bar of a pixel or two for it; that shows here only
+// once the twin scrolls sideways. Names the one that shows, or nothing.
 QString keptDifference(QTextEdit *twin, qreal rowHeight)
 {
     if (twin->horizontalScrollBar()->value() > 0)
