@@ -390,8 +390,15 @@ void RichEdit::mouseDoubleClickEvent(QMouseEvent *event)
     doubleClickedWord_ = QTextCursor();
     QTextEdit::mouseDoubleClickEvent(event);
     QTextCursor cursor = textCursor();
-    if (event->button() != Qt::LeftButton || cursor.hasSelection() ||
-        !inLongParagraph(cursor.position()))
+    if (event->button() != Qt::LeftButton)
+        return;
+    // The word Qt's control selected itself: Shift and a click extend from
+    // it here too, since the click may land in a long paragraph.
+    if (cursor.hasSelection()) {
+        doubleClickedWord_ = cursor;
+        return;
+    }
+    if (!inLongParagraph(cursor.position()))
         return;
     const auto [start, end] = layout_->wordAt(cursor.position());
     cursor.setPosition(start);
