@@ -89,7 +89,8 @@ void ScreenLayout::drawLong(QPainter *painter, const QTextBlock &block, const Pa
     const int end =
         std::clamp(int(std::ceil((clip.bottom() - top) / rowHeight())) + 1, first + 1, rows);
     for (const RowText &row : rowsOf(block, first, end)) {
-        const auto layout = rowLayout(block, row);
+        qreal advance = 0;
+        const auto layout = rowLayout(block, row, &advance);
         const int start = block.position() + row.start;
         const bool lastRow = row.row == rows - 1;
         // The paragraph's end counts as a character, for the selection.
@@ -108,7 +109,13 @@ void ScreenLayout::drawLong(QPainter *painter, const QTextBlock &block, const Pa
             }
         }
         painter->setPen(context.palette.color(QPalette::Text));
-        layout->draw(painter, QPointF(0, 0), ranges, clip);
+        // Qt's line leaves white space past the edge (a trailing tab) out
+        // of its width, and so out of its selection.
+        QRectF rowClip = clip;
+        const QTextLine line = layout->lineAt(0);
+        if (advance < line.horizontalAdvance())
+            rowClip.setRight(std::min(clip.right(), layout->position().x() + line.x() + advance));
+        layout->draw(painter, QPointF(0, 0), ranges, rowClip);
         const int cursor = context.cursorPosition;
         const int nextStart = start + row.size;
         if (cursor >= start && (cursor < nextStart || (lastRow && cursor == nextStart))) {
