@@ -569,12 +569,6 @@ QString TestSideBySide::compare(bool wholeText, QImage *mine, QImage *theirs)
     if ((ourBar->isVisible() || ourBar->value() != qtsBar->value()) &&
         checks("horizontal scroll bar"))
         return differ("horizontal scroll bar", range(ourBar), range(qtsBar));
-    if (qEnvironmentVariableIsSet("DBGH")) {
-        for (QTextBlock y = qts->begin(); y.isValid(); y = y.next()) if (y.length() > 30000) {
-            QTextLayout *l = y.layout();
-            for (int i = 0; i < 12 && i < l->lineCount(); ++i) qDebug() << "qt row" << i << l->lineAt(i).textStart() << l->lineAt(i).textLength() << l->lineAt(i).x() << l->lineAt(i).naturalTextWidth() << l->lineAt(i).naturalTextRect();
-        }
-    }
     if (areaCaret() != twin->cursorRect() && checks("caret rectangle"))
         return differ("caret rectangle", areaCaret(), twin->cursorRect());
 
