@@ -86,6 +86,7 @@ void RichEdit::keepVerticalX()
 {
     if (movingVertically_)
         return;
+    ownsVerticalX_ = false;
     verticalX_ = layout_->caretRect(textCursor().position()).x() - document()->documentMargin();
 }
 
@@ -200,8 +201,10 @@ void RichEdit::keyPressEvent(QKeyEvent *event)
     QTextEdit::keyPressEvent(event);
     // A vertical move of Qt's that ends by jumping to the text's start or
     // end (selecting past the first or last row) takes the x anew there.
-    if (vertical && qtsX != -1 && textCursor().verticalMovementX() != qtsX)
+    if (vertical && qtsX != -1 && textCursor().verticalMovementX() != qtsX) {
         verticalX_ = layout_->caretRect(textCursor().position()).x() - document()->documentMargin();
+        ownsVerticalX_ = false;
+    }
 }
 
 namespace {
@@ -259,7 +262,7 @@ bool RichEdit::moveInLongParagraph(QKeyEvent *event)
                                                       : 0;
     if (reach != 0) {
         const int row = rowOf(position);
-        if (!longBetween(row, row + reach))
+        if (!ownsVerticalX_ && !longBetween(row, row + reach))
             return false;
         // Selecting past the first or last row goes to the text's end, as
         // Qt's control does.
@@ -267,6 +270,7 @@ bool RichEdit::moveInLongParagraph(QKeyEvent *event)
             cursor.movePosition(reach < 0 ? QTextCursor::Start : QTextCursor::End, mode);
             // Qt's cursor takes its x anew there.
             verticalX_ = -1;
+            ownsVerticalX_ = false;
         } else if (std::abs(reach) != 1) {
             movePage(cursor, reach < 0 ? -1 : 1, mode);
         }
@@ -353,6 +357,7 @@ bool RichEdit::moveRows(QTextCursor &cursor, int rows, QTextCursor::MoveMode mod
     const qreal y = margin + (target + 0.5) * layout_->rowHeight();
     cursor.setPosition(layout_->hitTest(QPointF(verticalX_ + margin, y), Qt::FuzzyHit), mode);
     cursor.setVerticalMovementX(int(verticalX_));
+    ownsVerticalX_ = true;
     return true;
 }
 

@@ -61,6 +61,9 @@ private:
     // The x vertical moves keep, and whether one is under way.
     qreal verticalX_ = -1;
     bool movingVertically_ = false;
+    // Qt's cursor holds the x of a move made here only in whole pixels:
+    // until the caret is placed again, vertical moves stay here.
+    bool ownsVerticalX_ = false;
     bool textEdited_ = false;
     // The word a double-click selected in a long paragraph, which Shift and
     // a click extend by words as Qt's control extends its own.
