@@ -401,8 +401,10 @@ void RichEdit::mouseDoubleClickEvent(QMouseEvent *event)
     // it here too, since the click may land in a long paragraph.
     if (cursor.hasSelection()) {
         doubleClickedWord_ = cursor;
+        wordSelectedByQt_ = true;
         return;
     }
+    wordSelectedByQt_ = false;
     if (!inLongParagraph(cursor.position()))
         return;
     const auto [start, end] = layout_->wordAt(cursor.position());
@@ -420,7 +422,9 @@ void RichEdit::mousePressEvent(QMouseEvent *event)
         const QPointF point = event->position() +
                               QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
         const int position = layout_->hitTest(point, Qt::FuzzyHit);
-        if (position >= 0) {
+        // A word Qt's control selected it extends itself, but into a long
+        // paragraph, whose lines it cannot read.
+        if (position >= 0 && (!wordSelectedByQt_ || inLongParagraph(position))) {
             extendByWords(position, point.x());
             event->accept();
             return;

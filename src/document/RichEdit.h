@@ -64,6 +64,8 @@ private:
     // Qt's cursor holds the x of a move made here only in whole pixels:
     // until the caret is placed again, vertical moves stay here.
     bool ownsVerticalX_ = false;
+    // The word of the last double-click, and whether Qt's control chose it.
+    bool wordSelectedByQt_ = false;
     bool textEdited_ = false;
     // The word a double-click selected in a long paragraph, which Shift and
     // a click extend by words as Qt's control extends its own.
