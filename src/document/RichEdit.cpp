@@ -465,9 +465,7 @@ void RichEdit::extendByWords(int position, qreal x)
     const auto rowStart = [&](int at) {
         return layout_->rowPlace(block, at - block.position()).start;
     };
-    // Qt's cursor finds the word by moving to its start, and does nothing
-    // when that is no move (a click at a word's start).
-    if (start == position || start == end || rowStart(start) != rowStart(end))
+    if (start == end || rowStart(start) != rowStart(end))
         return;
     const qreal startX = layout_->caretRect(start).x();
     const qreal endX = layout_->caretRect(end).x();
