@@ -538,9 +538,11 @@ void ScreenLayout::documentChanged(int from, int charsRemoved, int charsAdded)
                  block.isValid() && block.position() <= from + charsAdded; block = block.next())
                 block.setUserState(-1);
         }
-        orphan_ = {};
         ahead_.reset();
         recountAll();
+        // Rows replaced by the recount were left as an orphan: they are
+        // another key's.
+        orphan_ = {};
         reportSize(true);
         emit update(QRectF(0, 0, Far, Far));
         return;
