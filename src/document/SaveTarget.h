@@ -55,7 +55,7 @@ private:
 
 // How long a save waits for another save of the same file, the window
 // standing still meanwhile: a save of 50 MB takes about a second.
-constexpr int LockWaitMs = 5000;
+constexpr int LockWaitMs = 2000;
 
 } // namespace velmorath::SaveTarget
 

@@ -365,7 +365,7 @@ void TestSaving::saveWaitsForAPausedSave()
     QVERIFY(second.started());
     second.go();
     // Left to run for a while, it must not get through.
-    const bool secondDone = second.finishedWithin(3000);
+    const bool secondDone = second.finishedWithin(1000);
     QVERIFY(::kill(pid_t(first.pid()), SIGCONT) == 0);
     QCOMPARE(first.result(), QString());
     const QString secondResult = second.result();
@@ -387,7 +387,7 @@ void TestSaving::saveWaitsForAPausedSave()
     QCOMPARE(namesIn(fx.folder()), (QStringList{"outro.txt", "pausado.txt"}));
 }
 
-// Another program keeps the file locked: the save waits for it 5 seconds,
+// Another program keeps the file locked: the save waits for it 2 seconds,
 // then gives up with the message for a file that cannot be written, and
 // touches nothing.
 void TestSaving::fileLockedTooLongIsNotWritten()
