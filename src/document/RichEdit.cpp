@@ -87,7 +87,14 @@ void RichEdit::keepVerticalX()
     if (movingVertically_)
         return;
     ownsVerticalX_ = false;
-    verticalX_ = layout_->caretRect(textCursor().position()).x() - document()->documentMargin();
+    verticalX_ = caretX(textCursor().position());
+}
+
+// The caret's x at a position in its paragraph's layout, whose left edge is
+// the document margin.
+qreal RichEdit::caretX(int position) const
+{
+    return layout_->caretRect(position).x() - document()->documentMargin();
 }
 
 bool RichEdit::inLongParagraph(int position) const
@@ -186,8 +193,10 @@ void RichEdit::keyPressEvent(QKeyEvent *event)
                                                      QKeySequence::MoveToEndOfDocument,
                                                      QKeySequence::SelectEndOfDocument,
                                                      QKeySequence::SelectAll};
-    const bool placing = std::any_of(std::begin(Placing), std::end(Placing),
-                                     [event](auto key) { return event->matches(key); });
+    // A typed character is no move: the bindings are not looked up for it.
+    const bool typed = !event->text().isEmpty() && event->text().front().isPrint();
+    const bool placing = !typed && std::any_of(std::begin(Placing), std::end(Placing),
+                                               [event](auto key) { return event->matches(key); });
     const auto takeX = qScopeGuard([this, placing] {
         if (placing)
             keepVerticalX();
@@ -197,12 +206,12 @@ void RichEdit::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    const int qtsX = textCursor().verticalMovementX();
+    const int qtsX = vertical ? textCursor().verticalMovementX() : -1;
     QTextEdit::keyPressEvent(event);
     // A vertical move of Qt's that ends by jumping to the text's start or
     // end (selecting past the first or last row) takes the x anew there.
     if (vertical && qtsX != -1 && textCursor().verticalMovementX() != qtsX) {
-        verticalX_ = layout_->caretRect(textCursor().position()).x() - document()->documentMargin();
+        verticalX_ = caretX(textCursor().position());
         ownsVerticalX_ = false;
     }
 }
@@ -353,7 +362,7 @@ bool RichEdit::moveRows(QTextCursor &cursor, int rows, QTextCursor::MoveMode mod
     // layout, whose left edge is the document margin.
     const qreal margin = document()->documentMargin();
     if (verticalX_ < 0)
-        verticalX_ = layout_->caretRect(position).x() - margin;
+        verticalX_ = caretX(position);
     const qreal y = margin + (target + 0.5) * layout_->rowHeight();
     cursor.setPosition(layout_->hitTest(QPointF(verticalX_ + margin, y), Qt::FuzzyHit), mode);
     cursor.setVerticalMovementX(int(verticalX_));
@@ -417,10 +426,10 @@ void RichEdit::mouseDoubleClickEvent(QMouseEvent *event)
 
 void RichEdit::mousePressEvent(QMouseEvent *event)
 {
+    const QPointF point =
+        event->position() + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
     if (event->button() == Qt::LeftButton && event->modifiers() == Qt::ShiftModifier &&
         doubleClickedWord_.hasSelection()) {
-        const QPointF point = event->position() +
-                              QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
         const int position = layout_->hitTest(point, Qt::FuzzyHit);
         // A word Qt's control selected it extends itself, but into a long
         // paragraph, whose lines it cannot read.
@@ -433,21 +442,25 @@ void RichEdit::mousePressEvent(QMouseEvent *event)
     // Qt's control forgets the double-clicked word when a click places the
     // caret, but not when it lands on the selection (a drag may start there;
     // letting go then places the caret without forgetting the word).
-    if (event->button() == Qt::LeftButton && event->modifiers() != Qt::ShiftModifier) {
-        const QPointF point = event->position() +
-                              QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
-        const QTextCursor selection = textCursor();
-        const int at = layout_->hitTest(point, Qt::FuzzyHit);
-        const bool onSelection = selection.hasSelection() && at >= selection.selectionStart() &&
-                                 at <= selection.selectionEnd() &&
-                                 layout_->hitTest(point, Qt::ExactHit) != -1;
-        if (!onSelection)
-            doubleClickedWord_ = QTextCursor();
-    }
+    if (event->button() == Qt::LeftButton && event->modifiers() != Qt::ShiftModifier &&
+        doubleClickedWord_.hasSelection() && !onSelection(point))
+        doubleClickedWord_ = QTextCursor();
     QTextEdit::mousePressEvent(event);
     // A click places the caret, where it was too, and so takes its x.
     if (event->button() == Qt::LeftButton)
         keepVerticalX();
+}
+
+// Whether a press at a point lands on the selection, as Qt's control judges
+// where a drag may start.
+bool RichEdit::onSelection(const QPointF &point) const
+{
+    const QTextCursor selection = textCursor();
+    if (!selection.hasSelection())
+        return false;
+    const int at = layout_->hitTest(point, Qt::FuzzyHit);
+    return at >= selection.selectionStart() && at <= selection.selectionEnd() &&
+           layout_->hitTest(point, Qt::ExactHit) != -1;
 }
 
 // Shift and a click after a double-click, as Qt's control takes them: inside

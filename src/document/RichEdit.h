@@ -54,6 +54,8 @@ private:
     int rowsPerPage() const;
     void extendByWords(int position, qreal x);
     void takeQtsVerticalXFromCaret();
+    qreal caretX(int position) const;
+    bool onSelection(const QPointF &point) const;
     void selectWithoutScrolling(const QTextCursor &cursor);
 
     std::unique_ptr<DisplayLineIndex> lines_;

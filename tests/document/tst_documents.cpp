@@ -1,5 +1,6 @@
 // New, Open, Save, Save As and Print through the real window, its dialogs and
 // real files.
+#include "document/FileFaults.h"
 #include "document/tst_documents_fixture.h"
 
 #include "document/DocumentCodec.h"
@@ -185,62 +186,6 @@ QByteArray linesOfSize(qsizetype size)
         bytes.back() = 'x';
     return bytes;
 }
-
-// Grows a file by a hole of the given size as soon as it is first read.
-class GrowOnFirstRead {
-public:
-    GrowOnFirstRead(const QString &path, qint64 by) : watch_(inotify_init1(IN_CLOEXEC))
-    {
-        const QByteArray native = QFile::encodeName(path);
-        inotify_add_watch(watch_, native.constData(), IN_ACCESS);
-        thread_ = std::thread([this, native, by] {
-            pollfd event{watch_, POLLIN, 0};
-            if (::poll(&event, 1, 10000) <= 0)
-                return;
-            struct stat st {};
-            ::stat(native.constData(), &st);
-            grown_ = ::truncate(native.constData(), st.st_size + by) == 0;
-        });
-    }
-    ~GrowOnFirstRead()
-    {
-        thread_.join();
-        ::close(watch_);
-    }
-    bool grown() const { return grown_; }
-
-private:
-    int watch_;
-    std::atomic<bool> grown_ = false;
-    std::thread thread_;
-};
-
-// Caps the address space of this process a little above what it uses, so
-// that a large allocation fails for real.
-class AddressSpaceLimit {
-public:
-    AddressSpaceLimit()
-    {
-        getrlimit(RLIMIT_AS, &old_);
-        rlimit limit = old_;
-        limit.rlim_cur = rlim_t(usedBytes() + 512LL * 1024 * 1024);
-        setrlimit(RLIMIT_AS, &limit);
-    }
-    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &old_); }
-
-private:
-    static qint64 usedBytes()
-    {
-        QFile status(QStringLiteral("/proc/self/status"));
-        status.open(QIODevice::ReadOnly);
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmSize:"))
-                return line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
-        }
-        return 0;
-    }
-    rlimit old_{};
-};
 
 constexpr qsizetype Piece = 1 << 20;
 
@@ -701,10 +646,17 @@ void TestDocuments::openReadsTheSizeAtOpening()
     const QString path = fx.path("crescente.txt");
     const QByteArray content = oldContent(4 * 1024 * 1024);
     writeBytes(path, content);
-    std::optional<GrowOnFirstRead> grower;
-    answerFileDialog(path, Reply::Accept, 0, 0, [&] { grower.emplace(path, 64 * 1024 * 1024); });
+    // Grown by a hole of 64 MB as soon as it is first read.
+    std::optional<OnFirstRead> grower;
+    answerFileDialog(path, Reply::Accept, 0, 0, [&] {
+        grower.emplace(path, [](const QByteArray &native) {
+            struct stat st {};
+            ::stat(native.constData(), &st);
+            return ::truncate(native.constData(), st.st_size + 64 * 1024 * 1024) == 0;
+        });
+    });
     form.Abrir1->trigger();
-    QVERIFY(grower && grower->grown());
+    QVERIFY(grower && grower->acted());
     grower.reset();
     QCOMPARE(QFileInfo(path).size(), content.size() + 64 * 1024 * 1024);
     QCOMPARE(form.RichE->toPlainText(), DocumentCodec::decode(content));
@@ -723,8 +675,9 @@ void TestDocuments::memoryFailureWhileLoadingChangesNothing()
     huge.close();
     form.RichE->setPlainText(QStringLiteral("antes"));
 
-    std::optional<AddressSpaceLimit> limit;
-    auto seen = answerFileDialog(path, Reply::Accept, 0, 3000, [&] { limit.emplace(); });
+    std::optional<AddressSpaceCap> limit;
+    auto seen =
+        answerFileDialog(path, Reply::Accept, 0, 3000, [&] { limit.emplace(512LL * 1024 * 1024); });
     form.Abrir1->trigger();
     limit.reset();
     QVERIFY(seen->message->seen());

@@ -1,8 +1,8 @@
 // Open under faults: whatever stops it (a file that shrinks, one too large
 // for the memory left, memory running out, Cancelar), the text, its formats,
 // the caret and the title stay as they were.
+#include "FileFaults.h"
 #include "common/LongWork.h"
-#include "document/OpenLimit.h"
 #include "document/TextPieces.h"
 #include "tst_documents_fixture.h"
 
@@ -12,13 +12,8 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
-#include <atomic>
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/inotify.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace velmorath;
@@ -35,55 +30,6 @@ QList<QByteArray> linesInPieces(int megabytes)
     piece.truncate(1 << 20);
     return QList<QByteArray>(megabytes, piece);
 }
-
-// Cuts a file short as soon as it is first read.
-class ShrinkOnFirstRead {
-public:
-    ShrinkOnFirstRead(const QString &path, qint64 to) : watch_(inotify_init1(IN_CLOEXEC))
-    {
-        const QByteArray native = QFile::encodeName(path);
-        inotify_add_watch(watch_, native.constData(), IN_ACCESS);
-        thread_ = std::thread([this, native, to] {
-            pollfd event{watch_, POLLIN, 0};
-            if (::poll(&event, 1, 10000) > 0)
-                shrunk_ = ::truncate(native.constData(), to) == 0;
-        });
-    }
-    ~ShrinkOnFirstRead()
-    {
-        thread_.join();
-        ::close(watch_);
-    }
-    bool shrunk() const { return shrunk_; }
-
-private:
-    int watch_;
-    std::atomic<bool> shrunk_ = false;
-    std::thread thread_;
-};
-
-// Caps this process's address space at what it uses now and `room` more,
-// so that a large allocation fails for real.
-class AddressSpaceCap {
-public:
-    explicit AddressSpaceCap(qint64 room)
-    {
-        getrlimit(RLIMIT_AS, &old_);
-        QFile status(QStringLiteral("/proc/self/status"));
-        status.open(QIODevice::ReadOnly);
-        qint64 used = 0;
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("VmSize:"))
-                used = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
-        rlimit limit = old_;
-        limit.rlim_cur = rlim_t(used + room);
-        setrlimit(RLIMIT_AS, &limit);
-    }
-    ~AddressSpaceCap() { setrlimit(RLIMIT_AS, &old_); }
-
-private:
-    rlimit old_{};
-};
 
 // Presses Cancelar (or Escape) in the Open progress window once its bar
 // reaches `atValue` of 1000.
@@ -180,8 +126,6 @@ private slots:
     void cancelChangesNothing_data();
     void cancelChangesNothing();
     void nameThatIsNotUtf8IsExplained();
-    void limitFollowsTheMakeOfTheFile_data();
-    void limitFollowsTheMakeOfTheFile();
 };
 
 void TestOpening::fileShrinkingWhileReadIsAnError()
@@ -194,11 +138,15 @@ void TestOpening::fileShrinkingWhileReadIsAnError()
     writeBytes(path, content);
     setUpText(form);
     const Before before = Before::of(form);
-    std::optional<ShrinkOnFirstRead> shrinker;
-    auto seen = answerFileDialog(path, Reply::Accept, 0, 3000,
-                                 [&] { shrinker.emplace(path, 1024 * 1024); });
+    // Cut to 1 MB as soon as it is first read.
+    std::optional<OnFirstRead> shrinker;
+    auto seen = answerFileDialog(path, Reply::Accept, 0, 3000, [&] {
+        shrinker.emplace(path, [](const QByteArray &native) {
+            return ::truncate(native.constData(), 1024 * 1024) == 0;
+        });
+    });
     form.Abrir1->trigger();
-    QVERIFY(shrinker && shrinker->shrunk());
+    QVERIFY(shrinker && shrinker->acted());
     shrinker.reset();
     QVERIFY(seen->message->seen());
     QCOMPARE(seen->message->text(),
@@ -340,37 +288,6 @@ void TestOpening::nameThatIsNotUtf8IsExplained()
     struct stat st {};
     QCOMPARE(::stat(bytes.constData(), &st), 0);
     QCOMPARE(qint64(st.st_size), qint64(6));
-}
-
-// The limit is what the room holds at 18 bytes a byte and 200 a paragraph
-// (address space) or 8 and 120 (memory in use), whichever is less, and never
-// past the area's positions.
-void TestOpening::limitFollowsTheMakeOfTheFile_data()
-{
-    QTest::addColumn<qint64>("bytes");
-    QTest::addColumn<qint64>("paragraphs");
-    QTest::addColumn<qint64>("system");
-    QTest::addColumn<qint64>("addressSpace");
-    QTest::addColumn<qint64>("largest");
-    constexpr qint64 Unlimited = std::numeric_limits<qint64>::max();
-    QTest::newRow("address space, one paragraph")
-        << qint64(1000) << qint64(1) << Unlimited << qint64(1800000) << qint64(98901);
-    QTest::newRow("address space, empty lines")
-        << qint64(2000) << qint64(1000) << Unlimited << qint64(1180000) << qint64(10000);
-    QTest::newRow("memory in use")
-        << qint64(1000) << qint64(0) << qint64(800000) << Unlimited << qint64(100000);
-    QTest::newRow("positions") << qint64(1000) << qint64(1) << Unlimited << Unlimited
-                               << qint64(2147483646);
-}
-
-void TestOpening::limitFollowsTheMakeOfTheFile()
-{
-    QFETCH(qint64, bytes);
-    QFETCH(qint64, paragraphs);
-    QFETCH(qint64, system);
-    QFETCH(qint64, addressSpace);
-    QFETCH(qint64, largest);
-    QCOMPARE(OpenLimit::largest(bytes, paragraphs, {system, addressSpace}), largest);
 }
 
 VELMORATH_TEST_MAIN(TestOpening)

@@ -785,11 +785,6 @@ int main(int argc, char *argv[])
         }
         return 0;
     }
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    velmorath::test::setupForTests(app);
-    TestSaving tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    VELMORATH_RUN_TESTS(TestSaving, argc, argv);
 }
 #include "tst_saving.moc"

@@ -690,11 +690,6 @@ int main(int argc, char *argv[])
 {
     if (const int held = velmorath::test::holdLockMain(argc, argv); held >= 0)
         return held;
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    velmorath::test::setupForTests(app);
-    TestPassword tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    VELMORATH_RUN_TESTS(TestPassword, argc, argv);
 }
 #include "tst_password.moc"

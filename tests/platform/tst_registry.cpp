@@ -454,11 +454,6 @@ int main(int argc, char *argv[])
         return writeValues(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                            QByteArray(argv[4]).toInt());
     }
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    velmorath::test::setupForTests(app);
-    TestRegistry tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    VELMORATH_RUN_TESTS(TestRegistry, argc, argv);
 }
 #include "tst_registry.moc"

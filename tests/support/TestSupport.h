@@ -62,17 +62,24 @@ private:
 
 } // namespace velmorath::test
 
-// Test entry point: the application is set up as the program sets it up, and
-// settings go to Qt's test locations rather than the user's.
-#define VELMORATH_TEST_MAIN(TestClass)                                                             \
-    int main(int argc, char *argv[])                                                               \
-    {                                                                                              \
+// Runs the tests of TestClass, the application set up as the program sets it
+// up, with settings in Qt's test locations rather than the user's. For a
+// main() that first serves other roles (a second process of a test).
+#define VELMORATH_RUN_TESTS(TestClass, argc, argv)                                                 \
+    do {                                                                                           \
         QStandardPaths::setTestModeEnabled(true);                                                  \
         QApplication app(argc, argv);                                                              \
         velmorath::test::setupForTests(app);                                                       \
         TestClass tc;                                                                              \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \
+    } while (false)
+
+// Test entry point.
+#define VELMORATH_TEST_MAIN(TestClass)                                                             \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
+        VELMORATH_RUN_TESTS(TestClass, argc, argv);                                                \
     }
 
 namespace velmorath::test {
