@@ -5,6 +5,8 @@
 #include "document/ScreenLayout.h"
 #include "document/TextPieces.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -435,6 +437,7 @@ void RichEdit::mousePressEvent(QMouseEvent *event)
         // paragraph, whose lines it cannot read.
         if (position >= 0 && (!wordSelectedByQt_ || inLongParagraph(position))) {
             extendByWords(position, point.x());
+            extendingByWords_ = true;
             event->accept();
             return;
         }
@@ -449,6 +452,36 @@ void RichEdit::mousePressEvent(QMouseEvent *event)
     // A click places the caret, where it was too, and so takes its x.
     if (event->button() == Qt::LeftButton)
         keepVerticalX();
+}
+
+// Dragging on after Shift and a click goes on by words, as in Qt's control.
+void RichEdit::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!extendingByWords_ || !(event->buttons() & Qt::LeftButton)) {
+        QTextEdit::mouseMoveEvent(event);
+        return;
+    }
+    const QPointF point =
+        event->position() + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const int position = layout_->hitTest(point, Qt::FuzzyHit);
+    if (position >= 0)
+        extendByWords(position, point.x());
+    event->accept();
+}
+
+void RichEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!extendingByWords_ || event->button() != Qt::LeftButton) {
+        QTextEdit::mouseReleaseEvent(event);
+        return;
+    }
+    extendingByWords_ = false;
+    // What Qt's control does as a selecting press ends: the selection
+    // becomes the one a middle click pastes, where the system has one.
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection() && textCursor().hasSelection())
+        clipboard->setMimeData(createMimeDataFromSelection(), QClipboard::Selection);
+    event->accept();
 }
 
 // Whether a press at a point lands on the selection, as Qt's control judges

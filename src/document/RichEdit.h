@@ -35,6 +35,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private slots:
     void showInView(const QRectF &rect);
@@ -72,6 +74,10 @@ private:
     // The word a double-click selected in a long paragraph, which Shift and
     // a click extend by words as Qt's control extends its own.
     QTextCursor doubleClickedWord_;
+    // A Shift-click extended here: its moves and its release stay here too,
+    // as Qt's control never saw the press (and may still think a drag is
+    // about to start from its last one).
+    bool extendingByWords_ = false;
 };
 
 } // namespace velmorath

@@ -410,6 +410,12 @@ void TestSideBySide::apply(const Op &op, QTextEdit *edit)
         QTest::mouseMove(viewport, (at(0) + at(2)) / 2);
         QTest::mouseMove(viewport, at(2));
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(2));
+    } else if (op.name == "shiftdrag") {
+        // Replays only: the random runs keep the operations they had.
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::ShiftModifier, at(0));
+        QTest::mouseMove(viewport, (at(0) + at(2)) / 2);
+        QTest::mouseMove(viewport, at(2));
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::ShiftModifier, at(2));
     } else if (op.name == "copy" || op.name == "cut") {
         const Qt::Key key = op.name == "copy" ? Qt::Key_C : Qt::Key_X;
         if (mine) {
@@ -465,7 +471,7 @@ void TestSideBySide::apply(const Op &op, QTextEdit *edit)
 // to look past a known difference there).
 void TestSideBySide::offRowEdges(Op &op) const
 {
-    if (!op.name.contains(QLatin1String("click")) && op.name != "drag")
+    if (!op.name.contains(QLatin1String("click")) && !op.name.endsWith(QLatin1String("drag")))
         return;
     const qreal row = area()->screenLayout()->rowHeight();
     const qreal margin = twin->document()->documentMargin();
