@@ -7,6 +7,7 @@
 #include "common/Pictures.h"
 #include "common/SecondaryWindow.h"
 #include "document/RichEdit.h"
+#include "formatting/InstalledFaces.h"
 #include "mainwindow/CommandTable.h"
 #include "mainwindow/ShortcutSearch.h"
 #include "mainwindow/ToolBar.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,7 +25,6 @@
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace velmorath {
 
@@ -284,13 +283,8 @@ void TForm1::FormCreate()
     RichE->clear();
     disableEditCommands();
 
-    QStringList faces = QFontDatabase::families();
-    faces.append(QStringLiteral("Default"));
-    std::sort(faces.begin(), faces.end(), [](const QString &a, const QString &b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
     FontBox->clear();
-    FontBox->addItems(faces);
+    FontBox->addItems(installedFaces());
     FontBox->setCurrentIndex(0);
     FontBoxChange();
 }
