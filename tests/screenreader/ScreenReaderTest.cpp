@@ -502,7 +502,9 @@ int main(int argc, char *argv[])
         return skip(QStringLiteral("no X server (DISPLAY is not set)"));
     // Before the registry and the program read the key map.
     TypistKeyboard typist;
-    if (!typist.isOpen() || !typist.addKeysFor(QString::fromUtf16(AccentedLetters)))
+    if (!typist.isOpen())
+        return skip(QStringLiteral("the X server of DISPLAY cannot be reached"));
+    if (!typist.addKeysFor(QString::fromUtf16(AccentedLetters)))
         return skip(QStringLiteral("no free key codes on the X server for the accented letters"));
     ReaderSession reader;
     QString why;
