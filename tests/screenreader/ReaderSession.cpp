@@ -112,6 +112,11 @@ bool ReaderSession::waitForLauncher(QString *why)
     const QStringList address{QStringLiteral("--dest=org.a11y.Bus"),
                               QStringLiteral("/org/a11y/bus"),
                               QStringLiteral("org.a11y.Bus.GetAddress")};
+    // Asked before the name is taken, the bus would start a launcher of its
+    // own from its service files.
+    const QStringList owned{
+        QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus.NameHasOwner"), QStringLiteral("string:org.a11y.Bus")};
     QDeadlineTimer deadline(20000);
     QString reply;
     while (!deadline.hasExpired()) {
@@ -120,7 +125,8 @@ bool ReaderSession::waitForLauncher(QString *why)
                        .arg(launcher_->exitCode());
             return false;
         }
-        if (busCall(address_, enable) && busCall(address_, address, &reply) &&
+        if (busCall(address_, owned, &reply) && reply.contains(QStringLiteral("boolean true")) &&
+            busCall(address_, enable) && busCall(address_, address, &reply) &&
             reply.contains(QStringLiteral("unix:")))
             return true;
         QThread::msleep(100);

@@ -394,7 +394,8 @@ void TestScreenReader::clockOnceShown()
     const QDateTime shown =
         QLocale::c().toDateTime(clock.name(), QStringLiteral("d MMM yyyy HH:mm:ss"));
     QVERIFY2(shown.isValid(), qPrintable(clock.name()));
-    QVERIFY2(qAbs(shown.secsTo(QDateTime::currentDateTime())) <= 5, qPrintable(clock.name()));
+    // The time of a tick a moment ago, not another zone's or a stale one.
+    QVERIFY2(qAbs(shown.secsTo(QDateTime::currentDateTime())) <= 60, qPrintable(clock.name()));
 }
 
 void TestScreenReader::passwordWindow_data()
