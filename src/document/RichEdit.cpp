@@ -173,28 +173,20 @@ void RichEdit::keyPressEvent(QKeyEvent *event)
     const bool vertical = std::any_of(std::begin(Vertical), std::end(Vertical),
                                       [event](auto key) { return event->matches(key); });
     // Every other move takes the caret's x anew, even where the caret stays
-    // (End at a row's end), as Qt's cursor does.
-    constexpr QKeySequence::StandardKey Placing[] = {QKeySequence::MoveToPreviousChar,
-                                                     QKeySequence::SelectPreviousChar,
-                                                     QKeySequence::MoveToNextChar,
-                                                     QKeySequence::SelectNextChar,
-                                                     QKeySequence::MoveToPreviousWord,
-                                                     QKeySequence::SelectPreviousWord,
-                                                     QKeySequence::MoveToNextWord,
-                                                     QKeySequence::SelectNextWord,
-                                                     QKeySequence::MoveToStartOfLine,
-                                                     QKeySequence::SelectStartOfLine,
-                                                     QKeySequence::MoveToEndOfLine,
-                                                     QKeySequence::SelectEndOfLine,
-                                                     QKeySequence::MoveToStartOfBlock,
-                                                     QKeySequence::SelectStartOfBlock,
-                                                     QKeySequence::MoveToEndOfBlock,
-                                                     QKeySequence::SelectEndOfBlock,
-                                                     QKeySequence::MoveToStartOfDocument,
-                                                     QKeySequence::SelectStartOfDocument,
-                                                     QKeySequence::MoveToEndOfDocument,
-                                                     QKeySequence::SelectEndOfDocument,
-                                                     QKeySequence::SelectAll};
+    // (End at a row's end), as Qt's cursor does; so do Delete and Backspace.
+    constexpr QKeySequence::StandardKey Placing[] = {
+        QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar,
+        QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar,
+        QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord,
+        QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, QKeySequence::MoveToStartOfLine,
+        QKeySequence::SelectStartOfLine, QKeySequence::MoveToEndOfLine,
+        QKeySequence::SelectEndOfLine, QKeySequence::MoveToStartOfBlock,
+        QKeySequence::SelectStartOfBlock, QKeySequence::MoveToEndOfBlock,
+        QKeySequence::SelectEndOfBlock, QKeySequence::MoveToStartOfDocument,
+        QKeySequence::SelectStartOfDocument, QKeySequence::MoveToEndOfDocument,
+        QKeySequence::SelectEndOfDocument, QKeySequence::SelectAll,
+        // even where nothing is removed
+        QKeySequence::Delete, QKeySequence::Backspace};
     // A typed character is no move: the bindings are not looked up for it.
     const bool typed = !event->text().isEmpty() && event->text().front().isPrint();
     const bool placing = !typed && std::any_of(std::begin(Placing), std::end(Placing),
