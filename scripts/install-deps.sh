@@ -3,7 +3,9 @@
 # Does nothing when they are all present already.
 # Fonts: Liberation Sans has Arial's widths (the text area's font); Wine's
 # "MS Sans Serif" has the widths of the windows' font. acl: setfacl, for the
-# save tests' folder access lists.
+# save tests' folder access lists. CUPS: the print queue test runs a scheduler
+# of its own with the generic PDF printer of CUPS' filters, and follows its
+# jobs with ipptool.
 set -euo pipefail
 
 packages=(
@@ -13,6 +15,7 @@ packages=(
     fonts-liberation fonts-wine fonts-dejavu-core
     xvfb xauth x11-utils dbus at-spi2-core
     poppler-utils desktop-file-utils dpkg-dev file python3 python3-pil acl
+    cups cups-client cups-filters cups-ipp-utils
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64
 )
 
