@@ -3,15 +3,16 @@
 # Does nothing when they are all present already.
 # Fonts: Liberation Sans has Arial's widths (the text area's font); Wine's
 # "MS Sans Serif" has the widths of the windows' font. acl: setfacl, for the
-# save tests' folder access lists. CUPS: the print queue test runs a scheduler
-# of its own with the generic PDF printer of CUPS' filters, and follows its
-# jobs with ipptool.
+# save tests' folder access lists. libcups2-dev: the program reads CUPS'
+# answer to a print job. CUPS: the print queue test runs a scheduler of its
+# own with the generic PDF printer of CUPS' filters, and follows its jobs
+# with ipptool.
 set -euo pipefail
 
 packages=(
     cmake g++ make git pkg-config
     qt6-base-dev qt6-base-private-dev qt6-base-dev-tools qt6-translations-l10n qt6-qpa-plugins libgl-dev
-    libsodium-dev libasound2-dev libsndfile1-dev
+    libsodium-dev libasound2-dev libsndfile1-dev libcups2-dev
     fonts-liberation fonts-wine fonts-dejavu-core
     xvfb xauth x11-utils dbus at-spi2-core
     poppler-utils desktop-file-utils dpkg-dev file python3 python3-pil acl

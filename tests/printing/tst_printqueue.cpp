@@ -137,6 +137,7 @@ private slots:
     void stoppedQueueKeepsTheJob();
     void printWithoutAQueue_data();
     void printWithoutAQueue();
+    void refusedJobIsReported();
 };
 
 void TestPrintQueue::printsTwoPagesOnTheDefaultQueue_data()
@@ -229,6 +230,30 @@ void TestPrintQueue::printWithoutAQueue()
     if (!cups.running())
         QVERIFY2(cups.restart().isEmpty(), qPrintable(cups.log()));
     QVERIFY2(cups.submissions() == before, qPrintable(cups.accessLog()));
+}
+
+// A queue that refuses jobs answers the job with an error, which reaches the
+// error box; once it accepts jobs again the same window prints without one.
+void TestPrintQueue::refusedJobIsReported()
+{
+    QVERIFY(cups.run(QStringLiteral("cupsreject"), {PrivateCups::Queue}));
+    const int before = cups.lastJobId();
+    const int submitted = cups.submissions();
+    auto seen = printTwoPages(Confirm::Click);
+    QVERIFY(seen->dialog);
+    QCOMPARE(cups.submissions(), submitted + 1);
+    QVERIFY(seen->message->seen());
+    QCOMPARE(seen->message->text(), QString::fromUtf8("Erro ao imprimir em PDF_de_teste."));
+    QCOMPARE(seen->message->icon(), int(QMessageBox::Critical));
+    QCOMPARE(cups.lastJobId(), before);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+
+    QVERIFY(cups.run(QStringLiteral("cupsaccept"), {PrivateCups::Queue}));
+    seen = printTwoPages(Confirm::Click);
+    QVERIFY2(!seen->message->seen(), qPrintable(seen->message->text()));
+    const CupsJob job = cups.waitForJob(before, Ended);
+    QCOMPARE(job.state, QStringLiteral("completed"));
+    QCOMPARE(pdfPages(cups.output()), 2);
 }
 
 VELMORATH_TEST_MAIN(TestPrintQueue)
