@@ -14,6 +14,8 @@ using namespace velmorath::test;
 namespace {
 
 const QString NotValid = QString::fromUtf8("A impressora selecionada não é válida.");
+// The print dialog's accept button, in Qt's Portuguese.
+const QString PrintButton = QStringLiteral("&Imprimir");
 const QStringList Ended = {QStringLiteral("completed"), QStringLiteral("aborted"),
                            QStringLiteral("canceled")};
 
@@ -49,9 +51,9 @@ enum class Confirm { Click, Enter };
 // How the queue went away.
 enum class Gone { BeforeOpening, WhileAsking, SchedulerStopped };
 
-// What the print dialog offered, and the error box that followed it.
+// What the print dialog offered, and the error box that followed it; the
+// button stays empty when the dialog never showed one to press.
 struct PrintSeen {
-    bool dialog = false;
     QString printer, button;
     std::optional<MessageCatcher> message;
 };
@@ -67,7 +69,6 @@ std::shared_ptr<PrintSeen> answerPrintDialog(Confirm confirm, std::function<void
             modal->close();
             return;
         }
-        seen->dialog = true;
         if (auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers")))
             seen->printer = printers->currentText();
         if (meanwhile)
@@ -155,9 +156,8 @@ void TestPrintQueue::printsTwoPagesOnTheDefaultQueue()
     const int before = cups.lastJobId();
     const int submitted = cups.submissions();
     const auto seen = printTwoPages(confirm);
-    QVERIFY(seen->dialog);
+    QCOMPARE(seen->button, PrintButton);
     QCOMPARE(seen->printer, PrivateCups::Queue);
-    QCOMPARE(seen->button, QStringLiteral("&Imprimir"));
     QVERIFY2(!seen->message->seen(), qPrintable(seen->message->text()));
 
     const CupsJob job = cups.waitForJob(before, Ended);
@@ -181,7 +181,7 @@ void TestPrintQueue::stoppedQueueKeepsTheJob()
     QVERIFY(cups.run(QStringLiteral("cupsdisable"), {PrivateCups::Queue}));
     const int before = cups.lastJobId();
     const auto seen = printTwoPages(Confirm::Click);
-    QVERIFY(seen->dialog);
+    QCOMPARE(seen->button, PrintButton);
     QVERIFY2(!seen->message->seen(), qPrintable(seen->message->text()));
     const CupsJob held = cups.waitForJob(before, {QStringLiteral("pending")});
     QVERIFY2(held.id > before, qPrintable(cups.log()));
@@ -221,7 +221,7 @@ void TestPrintQueue::printWithoutAQueue()
         meanwhile = [this] { cups.stop(); };
     }
     const auto seen = printTwoPages(Confirm::Click, meanwhile);
-    QVERIFY(seen->dialog);
+    QCOMPARE(seen->button, PrintButton);
     QCOMPARE(seen->printer, gone == Gone::BeforeOpening ? QString() : PrivateCups::Queue);
     QVERIFY(seen->message->seen());
     QCOMPARE(seen->message->text(), NotValid);
@@ -240,7 +240,7 @@ void TestPrintQueue::refusedJobIsReported()
     const int before = cups.lastJobId();
     const int submitted = cups.submissions();
     auto seen = printTwoPages(Confirm::Click);
-    QVERIFY(seen->dialog);
+    QCOMPARE(seen->button, PrintButton);
     QCOMPARE(cups.submissions(), submitted + 1);
     QVERIFY(seen->message->seen());
     QCOMPARE(seen->message->text(), QString::fromUtf8("Erro ao imprimir em PDF_de_teste."));
@@ -250,6 +250,7 @@ void TestPrintQueue::refusedJobIsReported()
 
     QVERIFY(cups.run(QStringLiteral("cupsaccept"), {PrivateCups::Queue}));
     seen = printTwoPages(Confirm::Click);
+    QCOMPARE(seen->button, PrintButton);
     QVERIFY2(!seen->message->seen(), qPrintable(seen->message->text()));
     const CupsJob job = cups.waitForJob(before, Ended);
     QCOMPARE(job.state, QStringLiteral("completed"));
