@@ -14,6 +14,7 @@
 #include "document/ScreenLayout.h"
 #include "document/TextPieces.h"
 #include "platform/Memory.h"
+#include "platform/PrintSpooler.h"
 #include "widgets/StatusLine.h"
 
 #include <QAction>
@@ -190,8 +191,11 @@ void TForm1::printDocument(const QString &jobTitle)
         work.showNow();
     printableCopy(RichE)->print(printer);
     // A job that could not start or went wrong is an error; Qt only says so
-    // through the printer's state.
-    if (printer->printerState() == QPrinter::Error ||
+    // through the printer's state, and not at all when the spooler refused
+    // the job.
+    const bool refused =
+        printer->outputFormat() == QPrinter::NativeFormat && PrintSpooler::lastJobRefused();
+    if (refused || printer->printerState() == QPrinter::Error ||
         printer->printerState() == QPrinter::Aborted) {
         const QString where = printer->outputFormat() == QPrinter::PdfFormat
                                   ? printer->outputFileName()
