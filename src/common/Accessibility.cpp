@@ -11,12 +11,15 @@
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
+#include <QToolButton>
 #include <QWindow>
 #include <vector>
 
@@ -297,6 +300,50 @@ public:
     }
 };
 
+// A check button's "Toggle" is a click, as a user's: Qt's own flips the
+// button without the click its command runs on.
+class CheckButtonAccessible : public QAccessibleWidget {
+public:
+    explicit CheckButtonAccessible(QAbstractButton *button)
+        : QAccessibleWidget(button, QAccessible::CheckBox)
+    {
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = button()->isChecked();
+        return state;
+    }
+    QStringList actionNames() const override
+    {
+        return QStringList{toggleAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &name) override
+    {
+        if (name != toggleAction())
+            QAccessibleWidget::doAction(name);
+        else if (button()->isEnabled())
+            button()->click();
+    }
+
+private:
+    QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
+};
+
+// A window made of a plain widget is a filler to Qt: it is told as the
+// window it is, a dialog where the system draws it as one.
+class WindowAccessible : public QAccessibleWidget {
+public:
+    explicit WindowAccessible(QWidget *window)
+        : QAccessibleWidget(window, window->windowType() == Qt::Dialog ? QAccessible::Dialog
+                                                                       : QAccessible::Window)
+    {
+    }
+};
+
+constexpr char PlainWindowProperty[] = "velmorathPlainWindow";
+
 QWidget *menuOwnerOf(QAction *action)
 {
     for (QObject *object : action->associatedObjects()) {
@@ -324,6 +371,12 @@ QAccessibleInterface *namedInterfaceFactory(const QString &className, QObject *o
     if (auto *label = qobject_cast<ShadowLabel *>(object);
         label && className == QLatin1String(ShadowLabel::staticMetaObject.className()))
         return new ShadowLabelAccessible(label);
+    if (auto *button = qobject_cast<QToolButton *>(object);
+        button && button->isCheckable() && className == QLatin1String("QToolButton"))
+        return new CheckButtonAccessible(button);
+    if (object->isWidgetType() && object->property(PlainWindowProperty).toBool() &&
+        className == QLatin1String(object->metaObject()->className()))
+        return new WindowAccessible(static_cast<QWidget *>(object));
     return nullptr;
 }
 
@@ -361,6 +414,8 @@ QString captionOf(const QWidget *control)
 
 void nameWidget(QWidget *control)
 {
+    if (auto *button = qobject_cast<QToolButton *>(control); button && button->isCheckable())
+        refreshInterface<CheckButtonAccessible>(control);
     // Described before the factory was there (a panel written while the
     // window was built): described anew.
     if (qobject_cast<StatusLine *>(control))
@@ -440,6 +495,11 @@ AccessibleTexts AccessibleTexts::from(const QString &caption, const QString &hin
 void nameControlsForScreenReaders(QWidget *window)
 {
     installFactoryOnce();
+    if (window->isWindow() && !qobject_cast<QDialog *>(window) &&
+        !qobject_cast<QMainWindow *>(window)) {
+        window->setProperty(PlainWindowProperty, true);
+        refreshInterface<WindowAccessible>(window);
+    }
     const QList<QWidget *> controls = window->findChildren<QWidget *>();
     for (QWidget *control : controls) {
         nameWidget(control);

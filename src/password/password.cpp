@@ -112,6 +112,8 @@ TForm3::TForm3(QWidget *parent)
     Edit1->setStyle(style);
     Edit1->setEchoMode(QLineEdit::Password);
     Edit1->setMaxLength(32767);
+    // The prompt above the field is what a screen reader names it by.
+    Edit1->setAccessibleName(RxLabel1->text());
     connect(Edit1, &QLineEdit::textChanged, this,
             [this] { ErrorBox::run([this] { Edit1Change(); }); });
     Edit1->setFocus();

@@ -297,9 +297,8 @@ void TestScreenReader::checkButtonsAfterToggling()
     QCOMPARE(button.isChecked(), checked);
     const AtspiNode item = findIn(mainWindow(), QStringLiteral("menu item"), name);
     QVERIFY(!item.isNull());
-    // Qt's "Toggle" action flips a tool button without clicking it, and the
-    // style buttons run their command on a click only.
-    QEXPECT_FAIL("S", "the Toggle action of a style button does not run its command", Continue);
+    // The Toggle action runs the style's command, as a click does (Qt's own
+    // only flips the button).
     QCOMPARE(item.isChecked(), checked);
 }
 
@@ -438,10 +437,8 @@ void TestScreenReader::passwordFieldHidesWhatIsTyped()
     QVERIFY2(masked.contains(field.lineAt(0)), qPrintable(field.lineAt(0)));
     QVERIFY(!field.name().contains(QStringLiteral("segre")));
     QVERIFY(!field.description().contains(QStringLiteral("segre")));
-    // The prompt above the field is a label of its own, tied to nothing.
-    QEXPECT_FAIL("", "the password field has no name: a reader says only \"password text\"",
-                 Continue);
-    QVERIFY(!field.name().isEmpty());
+    // Named by the prompt above it, not by a bare "password text".
+    QCOMPARE(field.name(), QStringLiteral("Digite a senha Correta..."));
 }
 
 void TestScreenReader::aboutWindowFromAShortcutInThePasswordWindow_data()
@@ -486,9 +483,8 @@ void TestScreenReader::secondaryWindowsAreWindows()
 
     const AtspiNode window = windowNamed(name);
     QVERIFY(!window.isNull());
-    // Both are plain widgets made windows, which Qt describes as a filler:
-    // a reader announces no window when they open.
-    QEXPECT_FAIL("", "a secondary window has the role filler", Continue);
+    // Plain widgets made windows, which Qt alone describes as a filler: a
+    // reader would announce no window when they open.
     QCOMPARE(window.role(), role);
 }
 
