@@ -27,16 +27,20 @@ private slots:
 void TestPickers::startState()
 {
     MainWindow form;
-    QStringList expected = QFontDatabase::families();
-    expected.append(QStringLiteral("Default"));
-    std::sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
+    // The machine's families, each once by its plain name (tst_faces has a
+    // font folder of its own for the names), with "Default", sorted.
+    QSet<QString> plainNames{QStringLiteral("Default")};
+    for (const QString &family : QFontDatabase::families())
+        plainNames.insert(family.section(QStringLiteral(" ["), 0, 0));
     QStringList listed;
     for (int i = 0; i < form->FontBox->count(); ++i)
         listed.append(form->FontBox->itemText(i));
-    QCOMPARE(listed, expected);
-    QCOMPARE(form->FontBox->currentText(), expected.first());
+    QCOMPARE(QSet<QString>(listed.begin(), listed.end()), plainNames);
+    QCOMPARE(listed.size(), plainNames.size());
+    for (int i = 1; i < listed.size(); ++i)
+        QVERIFY2(QString::compare(listed[i - 1], listed[i], Qt::CaseInsensitive) <= 0,
+                 qPrintable(listed[i]));
+    QCOMPARE(form->FontBox->currentText(), listed.first());
 
     QCOMPARE(form->TamBox->count(), 21);
     QCOMPARE(form->TamBox->itemText(0), QStringLiteral("8"));
