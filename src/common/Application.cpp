@@ -1,6 +1,7 @@
 #include "common/Application.h"
 
 #include "common/Pictures.h"
+#include "platform/System.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -9,10 +10,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTranslator>
-
-#ifdef Q_OS_UNIX
-#include <csignal>
-#endif
 
 namespace velmorath {
 
@@ -45,20 +42,11 @@ QFont windowFont()
     return font;
 }
 
-// A write beyond the file-size limit and a write to a closed pipe must fail
-// as ordinary errors, reported with the text still in the window, not end
-// the program half-way through a save.
-static void keepWriteSignalsFromEndingTheProgram()
-{
-#ifdef Q_OS_UNIX
-    std::signal(SIGXFSZ, SIG_IGN);
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
-}
-
 void setupApplication(QApplication &app)
 {
-    keepWriteSignalsFromEndingTheProgram();
+    // A save that fails half-way is reported with the text still in the
+    // window, not by the end of the program.
+    System::keepWriteSignalsFromEndingTheProgram();
     // The window titles carry the program's title themselves; a display name
     // would be appended to them by some desktops.
     QApplication::setApplicationName(QStringLiteral("velmorath"));

@@ -2,6 +2,7 @@
 
 #include "common/PrivateFile.h"
 #include "common/WriteLock.h"
+#include "platform/System.h"
 
 #include <QDir>
 #include <QFile>
@@ -243,12 +244,10 @@ static QString firstInstalledCalculator()
 
 QString calculatorPath()
 {
-#ifdef Q_OS_WIN
-    return QStringLiteral("C:\\Windows\\Calc.exe");
-#else
+    if (const char *fixed = System::fixedCalculator())
+        return QString::fromLatin1(fixed);
     const QString path = store()->value(CalculatorKey).toString();
     return path.isEmpty() ? firstInstalledCalculator() : path;
-#endif
 }
 
 QString defaultDriveCFolder()

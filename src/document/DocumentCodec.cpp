@@ -1,12 +1,10 @@
 #include "document/DocumentCodec.h"
 
+#include "platform/Memory.h"
+
 #include <QList>
 #include <array>
 #include <utility>
-
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 namespace velmorath {
 
@@ -30,21 +28,6 @@ constexpr std::array<char16_t, 256> DecodeTable = makeDecodeTable();
 
 constexpr char16_t Lf = u'\n';
 constexpr char16_t Cr = u'\r';
-
-// A large buffer written once from start to end costs a fraction of the page
-// faults in huge pages; without them the faults dominate decoding and
-// encoding of a big document.
-void preferHugePages([[maybe_unused]] void *buffer, [[maybe_unused]] qsizetype size)
-{
-#ifdef __linux__
-    constexpr quintptr HugePage = 2 * 1024 * 1024;
-    const auto start = reinterpret_cast<quintptr>(buffer);
-    const quintptr first = (start + HugePage - 1) & ~(HugePage - 1);
-    const quintptr end = (start + quintptr(size)) & ~(HugePage - 1);
-    if (end > first)
-        madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
-#endif
-}
 
 bool isLineEnd(char16_t c)
 {
@@ -72,7 +55,8 @@ int DocumentCodec::byteOf(char32_t codePoint)
 DocumentCodec::Decoder::Decoder(qsizetype expectedBytes)
 {
     text_.reserve(expectedBytes);
-    preferHugePages(text_.data(), text_.capacity() * qsizetype(sizeof(char16_t)));
+    // Page faults would dominate decoding a big document.
+    Memory::preferHugePages(text_.data(), std::size_t(text_.capacity()) * sizeof(char16_t));
 }
 
 void DocumentCodec::Decoder::feed(const char *bytes, qsizetype size)
@@ -127,7 +111,7 @@ DocumentCodec::Encoder::Encoder(qsizetype expectedChars)
     // Room for the text and one CR per line of about a hundred characters;
     // more is found when needed.
     out_.reserve(expectedChars + expectedChars / 64 + 16);
-    preferHugePages(out_.data(), out_.capacity());
+    Memory::preferHugePages(out_.data(), std::size_t(out_.capacity()));
 }
 
 bool DocumentCodec::Encoder::feed(QStringView piece)

@@ -4,15 +4,10 @@
 #include "common/Settings.h"
 #include "document/DocumentCodec.h"
 #include "document/FileReplacer.h"
+#include "platform/RegularFile.h"
 
 #include <QFileInfo>
 #include <new>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace velmorath::DocumentFile {
 
@@ -73,14 +68,6 @@ QString utf8(const char *text)
                            .arg(fileName));
 }
 
-#ifdef Q_OS_UNIX
-bool isRegularFile(const QByteArray &native)
-{
-    struct stat st {};
-    return ::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode);
-}
-#endif
-
 } // namespace
 
 bool nameLostBytes(const QString &fileName)
@@ -96,29 +83,8 @@ OpenedForReading openForReading(const QString &fileName)
                                .arg(fileName));
     OpenedForReading opened;
     opened.file = std::make_unique<QFile>(fileName);
-#ifdef Q_OS_UNIX
-    // Nothing but a regular file is even opened (opening a device can act on
-    // it); what was opened is checked again in case the name changed
-    // meanwhile. Without waiting: a FIFO must not block until a writer comes.
-    const QByteArray native = QFile::encodeName(fileName);
-    if (!isRegularFile(native))
+    if (!RegularFile::openForReading(*opened.file, opened.size))
         cannotOpen(fileName);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        cannotOpen(fileName);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
-        !opened.file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        cannotOpen(fileName);
-    }
-    opened.size = st.st_size;
-#else
-    if (!QFileInfo(fileName).isFile() || !opened.file->open(QIODevice::ReadOnly))
-        cannotOpen(fileName);
-    opened.size = opened.file->size();
-#endif
     return opened;
 }
 

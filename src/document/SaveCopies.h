@@ -34,17 +34,4 @@ QStringList keptCopiesOf(const QString &path, const QString &copiesFolder);
 // What the user reads about them: empty when there are none.
 QString keptCopiesNotice(const QString &fileName, const QStringList &copies);
 
-#ifdef Q_OS_UNIX
-// Keeps the file's full path with its copy, where the file system allows.
-void recordOrigin(int fd, const QString &path);
-
-// Removes temporary files and partial copies in folder that a save left
-// before this program started. One a running save still holds is kept.
-void sweep(const QString &folder);
-#endif
-
-// Creates the folder of copies, readable by its owner only, and takes other
-// users' access from one made earlier. False when it cannot be had.
-bool makePrivateFolder(const QString &folder);
-
 } // namespace velmorath::SaveCopies

@@ -466,6 +466,7 @@ bool ScreenLayout::takeCountsAhead(bool anyWidth)
 {
     if (!ahead_)
         return false;
+    countedAhead_ = 0;
     // The last paragraph has no separator after it.
     countAheadParagraph(ahead_->carry);
     const std::unique_ptr<CountedAhead> ahead = std::move(ahead_);
@@ -490,6 +491,7 @@ bool ScreenLayout::takeCountsAhead(bool anyWidth)
         block.setLineCount(rows);
         block.setUserState(needed);
     }
+    countedAhead_ = int(ahead->counts.size());
     return true;
 }
 

@@ -58,6 +58,10 @@ public:
     void countAhead(QStringView piece);
     // A load that did not finish: its counts are for no text.
     void forgetCountsAhead();
+    // Paragraphs whose rows the last change of the whole text took from the
+    // counts a load made as its pieces went in (a long one among them is
+    // counted as it is inserted); 0 when it counted them from the text.
+    int paragraphsCountedAhead() const { return countedAhead_; }
 
     // The caret's rectangle at a position, in document coordinates.
     QRectF caretRect(int position) const;
@@ -165,6 +169,7 @@ private:
         bool carryIsLong = false;
     };
     std::unique_ptr<CountedAhead> ahead_;
+    int countedAhead_ = 0;
 };
 
 } // namespace velmorath

@@ -1,60 +1,39 @@
 #include "mainwindow/ShortcutSearch.h"
 
+#include "platform/SystemKeys.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QMenu>
 
-#ifdef Q_OS_WIN
-#include <QAbstractNativeEventFilter>
-#include <qt_windows.h>
-#endif
-
 namespace velmorath {
 
-#ifdef Q_OS_WIN
-// Qt leaves Alt+F4 to Windows, which closes the active window with it; the
-// menu is offered the key first, as any other key.
-class ShortcutSearch::SystemKeys : public QAbstractNativeEventFilter {
+// The menu is offered the keys the system would act on first, as any other
+// key.
+class ShortcutSearch::SystemKeys {
 public:
-    explicit SystemKeys(ShortcutSearch &search) : search_(search) {}
-
-    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    explicit SystemKeys(ShortcutSearch &search)
+        : offer_(velmorath::SystemKeys::offerTo(
+              [&search](QKeyCombination key) { return search.offer(key); }))
     {
-        const auto *msg = static_cast<const MSG *>(message);
-        if (type != "windows_generic_MSG" || msg->message != WM_SYSKEYDOWN || msg->wParam != VK_F4)
-            return false;
-        Qt::KeyboardModifiers modifiers = Qt::AltModifier;
-        if (GetKeyState(VK_SHIFT) < 0)
-            modifiers |= Qt::ShiftModifier;
-        if (GetKeyState(VK_CONTROL) < 0)
-            modifiers |= Qt::ControlModifier;
-        return search_.offer(QKeyCombination(modifiers, Qt::Key_F4));
     }
 
 private:
-    ShortcutSearch &search_;
+    std::unique_ptr<velmorath::SystemKeys::Offer> offer_;
 };
-#else
-class ShortcutSearch::SystemKeys {};
-#endif
 
 ShortcutSearch::ShortcutSearch(QObject *parent) : QObject(parent)
 {
     qApp->installEventFilter(this);
-#ifdef Q_OS_WIN
     systemKeys_ = std::make_unique<SystemKeys>(*this);
-    qApp->installNativeEventFilter(systemKeys_.get());
-#endif
 }
 
 ShortcutSearch::~ShortcutSearch()
 {
     qApp->removeEventFilter(this);
-#ifdef Q_OS_WIN
-    qApp->removeNativeEventFilter(systemKeys_.get());
-#endif
+    systemKeys_.reset();
 }
 
 void ShortcutSearch::add(QAction *item, const QKeySequence &key)

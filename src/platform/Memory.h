@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace velmorath::Memory {
@@ -15,5 +16,9 @@ struct Room {
 };
 
 Room available();
+
+// Asks for huge pages behind a large buffer written once from start to end,
+// where the system offers them: they cost a fraction of the page faults.
+void preferHugePages(void *buffer, std::size_t size);
 
 } // namespace velmorath::Memory

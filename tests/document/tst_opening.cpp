@@ -126,6 +126,7 @@ private slots:
     void cancelChangesNothing_data();
     void cancelChangesNothing();
     void nameThatIsNotUtf8IsExplained();
+    void memoryFailureWhileLoadingChangesNothing();
 };
 
 void TestOpening::fileShrinkingWhileReadIsAnError()
@@ -288,6 +289,36 @@ void TestOpening::nameThatIsNotUtf8IsExplained()
     struct stat st {};
     QCOMPARE(::stat(bytes.constData(), &st), 0);
     QCOMPARE(qint64(st.st_size), qint64(6));
+}
+
+// A file larger than the memory left can hold in the text area is refused
+// before it is read, with its size and the limit, and the text as it was.
+void TestOpening::memoryFailureWhileLoadingChangesNothing()
+{
+    TForm1 &form = *fx.form;
+    const QString path = fx.path("enorme.txt");
+    QFile huge(path);
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    QVERIFY(huge.resize(qint64(1) << 30)); // a hole: no room taken
+    huge.close();
+    form.RichE->setPlainText(QStringLiteral("antes"));
+
+    std::optional<AddressSpaceCap> limit;
+    auto seen =
+        answerFileDialog(path, Reply::Accept, 0, 3000, [&] { limit.emplace(512LL * 1024 * 1024); });
+    form.Abrir1->trigger();
+    limit.reset();
+    QVERIFY(seen->message->seen());
+    // The limit is what the capped address space holds: 512 MB at 18 bytes
+    // of room per byte of text, less what the window took meanwhile.
+    const QRegularExpression refused(
+        QString::fromUtf8("^O arquivo %1 é grande demais para ser aberto: tem 1.024,0 MB, e o "
+                          "limite neste computador agora é de 2[5-8],\\d MB\\. O texto não foi "
+                          "alterado\\.$")
+            .arg(QRegularExpression::escape(path)));
+    QVERIFY2(refused.match(seen->message->text()).hasMatch(), qPrintable(seen->message->text()));
+    QCOMPARE(form.RichE->toPlainText(), QStringLiteral("antes"));
+    QCOMPARE(form.windowTitle(), Untitled);
 }
 
 VELMORATH_TEST_MAIN(TestOpening)

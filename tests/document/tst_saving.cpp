@@ -1,5 +1,8 @@
 // Saving as other users and other processes meet it: folders' access lists,
-// two saves of one file at once, links planted in shared folders.
+// two saves of one file at once, links planted in shared folders, long
+// names, sparse files, kept copies. The file code is driven directly; the
+// window only where it tells the user of a kept copy.
+#include "document/FileFaults.h"
 #include "document/tst_documents_fixture.h"
 
 #include "document/DocumentFile.h"
@@ -41,6 +44,17 @@ QByteArray native(const QString &path)
     return QFile::encodeName(path);
 }
 
+// The text of the error a save raised; empty when it raised none.
+QString errorOfSaving(const QString &path, const QString &text)
+{
+    try {
+        DocumentFile::write(path, text);
+    } catch (const CommandError &error) {
+        return error.text();
+    }
+    return QString();
+}
+
 // Runs what in a child process that has become the other user; true when it
 // returned true there.
 bool asOtherUser(const std::function<bool()> &what)
@@ -63,13 +77,6 @@ bool otherUserCanRead(const QString &path)
         const int fd = ::open(name.constData(), O_RDONLY);
         return fd >= 0;
     });
-}
-
-// Every name in a folder, hidden ones included.
-QStringList namesIn(const QString &folder)
-{
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 mode_t modeOf(const QString &path)
@@ -107,50 +114,6 @@ QString awaitEvent(const QString &folder, uint32_t events, const QString &prefix
     ::close(watch);
     return found;
 }
-
-// A small tmpfs mounted on a folder for the life of the object, to fill up
-// for real.
-class SmallFileSystem {
-public:
-    SmallFileSystem(const QString &folder, qint64 bytes) : folder_(folder)
-    {
-        QDir().mkpath(folder);
-        const QByteArray options = "size=" + QByteArray::number(bytes);
-        mounted_ = ::mount("tmpfs", native(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                           options.constData()) == 0;
-    }
-    ~SmallFileSystem()
-    {
-        if (mounted_)
-            ::umount2(native(folder_).constData(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-
-    // Fills the file system with a file, then frees the given number of
-    // bytes (whole pages) again.
-    bool fillLeaving(qint64 bytes)
-    {
-        const QByteArray filler = native(folder_ + QStringLiteral("/filler"));
-        const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const QByteArray chunk(64 * 1024, 'f');
-        qint64 size = 0;
-        for (ssize_t done = 1; fd >= 0 && done > 0; size += qMax<ssize_t>(done, 0))
-            done = ::write(fd, chunk.constData(), size_t(chunk.size()));
-        const bool ok = fd >= 0 && ::ftruncate(fd, off_t(size - bytes)) == 0;
-        ::close(fd);
-        return ok && freeBytes() == bytes;
-    }
-    qint64 freeBytes() const
-    {
-        struct statvfs fs {};
-        ::statvfs(native(folder_).constData(), &fs);
-        return qint64(fs.f_bavail) * qint64(fs.f_frsize);
-    }
-
-private:
-    QString folder_;
-    bool mounted_ = false;
-};
 
 // Sets or clears a folder's immutable flag: nothing may be added or removed.
 bool setImmutable(const QString &folder, bool on)
@@ -274,7 +237,6 @@ void TestSaving::folderAccessListDoesNotWidenReading()
     QFETCH(bool, secondName);
     if (::geteuid() != 0)
         QSKIP("reading as another user needs root");
-    TForm1 &form = *fx.form;
     const QString folder = fx.path("pasta");
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(::chmod(native(folder).constData(), 0755) == 0);
@@ -288,11 +250,8 @@ void TestSaving::folderAccessListDoesNotWidenReading()
     if (!refused.isEmpty())
         QSKIP(qPrintable("no access lists here: " + refused));
     QVERIFY(!otherUserCanRead(path));
-    form.RichE->setPlainText(QStringLiteral("novo segredo"));
 
-    auto seen = answerFileDialog(path, Reply::Accept, 0, 3000);
-    form.Salvar1->trigger();
-    QVERIFY2(!seen->message->seen(), qPrintable(seen->message->text()));
+    QCOMPARE(errorOfSaving(path, QStringLiteral("novo segredo")), QString());
     QCOMPARE(readBytes(path), QByteArray("novo segredo"));
     QVERIFY2(!otherUserCanRead(path), "the other user can read the saved file");
     QVERIFY(!hasAccessList(path));
@@ -392,22 +351,15 @@ void TestSaving::saveWaitsForAPausedSave()
 // touches nothing.
 void TestSaving::fileLockedTooLongIsNotWritten()
 {
-    TForm1 &form = *fx.form;
     const QString path = fx.path("travado.txt");
     writeBytes(path, "antigo");
     const int held = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
     QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
-    form.RichE->setPlainText(QStringLiteral("novo"));
 
-    auto seen = answerFileDialog(path, Reply::Accept, 0, 45000);
-    form.Salvar1->trigger();
+    const QString error = errorOfSaving(path, QStringLiteral("novo"));
     ::close(held);
-    QVERIFY(seen->message->seen());
-    QCOMPARE(seen->message->text(),
-             QString::fromUtf8("Não é possível criar o arquivo %1.").arg(path));
-    QCOMPARE(seen->message->icon(), int(QMessageBox::Critical));
+    QCOMPARE(error, QString::fromUtf8("Não é possível criar o arquivo %1").arg(path));
     QCOMPARE(readBytes(path), QByteArray("antigo"));
-    QCOMPARE(form.windowTitle(), Untitled);
     QCOMPARE(namesIn(fx.folder()), QStringList{QStringLiteral("travado.txt")});
 }
 
@@ -434,7 +386,6 @@ void TestSaving::linksInSharedStickyFolders()
     QFETCH(bool, followed);
     if (::geteuid() != 0)
         QSKIP("planting a link as another user needs root");
-    TForm1 &form = *fx.form;
     const QString shared = fx.path("compartilhada");
     QVERIFY(QDir().mkpath(shared));
     QVERIFY(::chmod(native(shared).constData(), sticky ? 01777 : 0777) == 0);
@@ -448,21 +399,15 @@ void TestSaving::linksInSharedStickyFolders()
         QVERIFY(asOtherUser([=] { return ::symlink(from.constData(), at.constData()) == 0; }));
     else
         QVERIFY(::symlink(from.constData(), at.constData()) == 0);
-    form.RichE->setPlainText(QStringLiteral("novo"));
 
-    auto seen = answerFileDialog(link, Reply::Accept, 0, 3000);
-    form.Salvar1->trigger();
+    const QString error = errorOfSaving(link, QStringLiteral("novo"));
     QVERIFY(QFileInfo(link).isSymLink());
     if (followed) {
-        QVERIFY2(!seen->message->seen(), qPrintable(seen->message->text()));
+        QCOMPARE(error, QString());
         QCOMPARE(readBytes(victim), QByteArray("novo"));
-        QCOMPARE(form.windowTitle(), titled(link));
     } else {
-        QVERIFY(seen->message->seen());
-        QCOMPARE(seen->message->text(), CannotWrite.arg(link));
-        QCOMPARE(seen->message->icon(), int(QMessageBox::Critical));
+        QCOMPARE(error, CannotWrite.arg(link));
         QCOMPARE(readBytes(victim), QByteArray("conta"));
-        QCOMPARE(form.windowTitle(), Untitled);
     }
     QCOMPARE(namesIn(shared), QStringList{QStringLiteral("atalho.txt")});
 }
@@ -480,7 +425,6 @@ void TestSaving::linkThroughALinkedFolder_data()
 void TestSaving::linkThroughALinkedFolder()
 {
     QFETCH(bool, secondName);
-    TForm1 &form = *fx.form;
     QVERIFY(QDir().mkpath(fx.path("real/sub")));
     writeBytes(fx.path("real/alvo.txt"), "certo");
     writeBytes(fx.path("alvo.txt"), "errado");
@@ -492,16 +436,13 @@ void TestSaving::linkThroughALinkedFolder()
     const QStringList names = namesIn(fx.path("real"));
     struct stat before {};
     QCOMPARE(::stat(native(fx.path("real/alvo.txt")).constData(), &before), 0);
-    form.RichE->setPlainText(QStringLiteral("novo"));
 
     // Only the folder the text reads may not be written: the file's own
     // folder decides how it is saved.
-    auto seen = answerFileDialog(fx.path("atalho.txt"), Reply::Accept, 0, 3000, [&] {
-        QVERIFY(::chmod(native(fx.folder()).constData(), 0555) == 0);
-    });
-    form.Salvar1->trigger();
+    QVERIFY(::chmod(native(fx.folder()).constData(), 0555) == 0);
+    const QString error = errorOfSaving(fx.path("atalho.txt"), QStringLiteral("novo"));
     ::chmod(native(fx.folder()).constData(), 0711);
-    QVERIFY2(!seen->message->seen(), qPrintable(seen->message->text()));
+    QCOMPARE(error, QString());
     QCOMPARE(readBytes(fx.path("real/alvo.txt")), QByteArray("novo"));
     struct stat after {};
     QCOMPARE(::stat(native(fx.path("real/alvo.txt")).constData(), &after), 0);
@@ -532,7 +473,6 @@ void TestSaving::longNamesAreSaved()
 {
     QFETCH(QString, name);
     QFETCH(QString, how);
-    TForm1 &form = *fx.form;
     const QString folder = fx.path("pasta");
     QVERIFY(QDir().mkpath(folder));
     const QString path = folder + QLatin1Char('/') + name;
@@ -540,15 +480,12 @@ void TestSaving::longNamesAreSaved()
     if (how == "second hard link")
         QVERIFY(::link(native(path).constData(), native(folder + "/outro.txt").constData()) == 0);
     const QStringList names = namesIn(folder);
-    form.RichE->setPlainText(QStringLiteral("novo"));
 
-    auto seen = answerFileDialog(path, Reply::Accept, 0, 3000, [&] {
-        if (how == "read-only folder")
-            QVERIFY(::chmod(native(folder).constData(), 0555) == 0);
-    });
-    form.Salvar1->trigger();
+    if (how == "read-only folder")
+        QVERIFY(::chmod(native(folder).constData(), 0555) == 0);
+    const QString error = errorOfSaving(path, QStringLiteral("novo"));
     ::chmod(native(folder).constData(), 0755);
-    QVERIFY2(!seen->message->seen(), qPrintable(seen->message->text()));
+    QCOMPARE(error, QString());
     QCOMPARE(readBytes(path), QByteArray("novo"));
     QCOMPARE(namesIn(folder), names);
     QCOMPARE(namesIn(copiesFolder()), QStringList());
@@ -676,7 +613,6 @@ void TestSaving::sparseFileOnAFullDisk()
 {
     QFETCH(int, free);
     QFETCH(bool, saved);
-    TForm1 &form = *fx.form;
     const QString disk = fx.path("disco");
     SmallFileSystem fs(disk, 2 * 1024 * 1024);
     if (!fs.mounted())
@@ -689,16 +625,13 @@ void TestSaving::sparseFileOnAFullDisk()
     QVERIFY(::link(native(path).constData(), native(disk + "/outro.txt").constData()) == 0);
     QVERIFY(fs.fillLeaving(free));
     const QStringList names = namesIn(disk);
-    form.RichE->setPlainText(QString(200 * 1024, u'x'));
 
-    auto seen = answerFileDialog(path, Reply::Accept, 0, 3000);
-    form.Salvar1->trigger();
+    const QString error = errorOfSaving(path, QString(200 * 1024, u'x'));
     if (saved) {
-        QVERIFY2(!seen->message->seen(), qPrintable(seen->message->text()));
+        QCOMPARE(error, QString());
         QCOMPARE(readBytes(path), QByteArray(200 * 1024, 'x'));
     } else {
-        QVERIFY(seen->message->seen());
-        QCOMPARE(seen->message->text(), CannotWrite.arg(path));
+        QCOMPARE(error, CannotWrite.arg(path));
         QVERIFY(readBytes(path) == old);
         // The holes are holes again: nothing left taking room.
         QCOMPARE(fs.freeBytes(), qint64(free));

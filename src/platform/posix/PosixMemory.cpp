@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <limits>
+#include <sys/mman.h>
 #include <sys/resource.h>
 
 namespace velmorath::Memory {
@@ -47,6 +48,18 @@ Room available()
         room.addressSpace = std::max<qint64>(0, qint64(limit.rlim_cur) - used);
     }
     return room;
+}
+
+void preferHugePages([[maybe_unused]] void *buffer, [[maybe_unused]] std::size_t size)
+{
+#ifdef MADV_HUGEPAGE // Linux's transparent huge pages
+    constexpr quintptr HugePage = 2 * 1024 * 1024;
+    const auto start = reinterpret_cast<quintptr>(buffer);
+    const quintptr first = (start + HugePage - 1) & ~(HugePage - 1);
+    const quintptr end = (start + quintptr(size)) & ~(HugePage - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
+#endif
 }
 
 } // namespace velmorath::Memory

@@ -14,4 +14,9 @@ Room available()
     return {std::int64_t(status.ullAvailPageFile), std::int64_t(status.ullAvailVirtual)};
 }
 
+void preferHugePages(void *, std::size_t)
+{
+    // Large pages need a privilege the program does not hold.
+}
+
 } // namespace velmorath::Memory

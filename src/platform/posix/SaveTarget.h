@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QString>
-
-#ifdef Q_OS_UNIX
 #include <sys/stat.h>
 
 namespace velmorath::SaveTarget {
@@ -58,5 +56,3 @@ private:
 constexpr int LockWaitMs = 2000;
 
 } // namespace velmorath::SaveTarget
-
-#endif

@@ -1,6 +1,4 @@
-#include "document/SaveTarget.h"
-
-#ifdef Q_OS_UNIX
+#include "platform/posix/SaveTarget.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -65,7 +63,7 @@ bool waitForLock(int fd, const QDeadlineTimer &deadline, bool &busy)
 // it cannot be found.
 QString physicalFolder(const QString &folder)
 {
-#ifdef Q_OS_LINUX
+#ifdef O_PATH // Linux: the kernel names an open folder in /proc
     const int fd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return QString();
@@ -160,5 +158,3 @@ bool Lock::lockFolder(const QByteArray &path, int waitMs)
 }
 
 } // namespace velmorath::SaveTarget
-
-#endif
