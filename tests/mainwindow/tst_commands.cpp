@@ -45,8 +45,12 @@ class CommandsTest : public QObject {
                 QApplication::exit(1);
             });
             dog.start(300);
-            QTimer::singleShot(0, form.get(), [&] { QMetaObject::invokeMethod(form.get(), name); });
+            bool found = false;
+            QTimer::singleShot(0, form.get(),
+                               [&] { found = QMetaObject::invokeMethod(form.get(), name); });
             const int code = QApplication::exec();
+            if (!found)
+                return QStringLiteral("no handler ") + router;
             if (watchdog)
                 return QStringLiteral("watchdog");
             return code == 0 ? QStringLiteral("ended") : QString::number(code);
@@ -58,8 +62,9 @@ class CommandsTest : public QObject {
                 *opened = modal->objectName();
                 static_cast<QDialog *>(modal)->reject();
             });
-        QMetaObject::invokeMethod(form.get(), name);
-        delete answer.data(); // no dialog came: nothing to answer
+        if (!QMetaObject::invokeMethod(form.get(), name))
+            return QStringLiteral("no handler ") + router;
+        delete answer.data(); // withdrawn when no dialog came (a disabled item)
         if (what == QLatin1String("dialog"))
             return *opened;
         if (what == QLatin1String("style")) {
@@ -74,6 +79,7 @@ class CommandsTest : public QObject {
                    form->RichE->toPlainText();
         return form->RichE->toPlainText();
     }
+
     QMenu *menuHolding(QAction *action)
     {
         for (QObject *holder : action->associatedObjects()) {
