@@ -54,13 +54,9 @@ bool isInfixSeparator(char16_t c)
     return c == u',' || c == u'.' || c == u';' || c == u':';
 }
 
-// Break opportunities of a paragraph made only of Latin letters, digits,
-// spaces, tabs and , . ; : found without the full Unicode rules: a break
-// follows a space or tab run, and a tab breaks only after a space. Numbers
-// with separators or spaces between digits ("1.000", "1 000") follow other
-// rules: those paragraphs are left to QTextBoundaryFinder. Checked against
-// it on every string of up to six such characters.
-bool findSimpleBreaks(QStringView text, std::vector<std::uint8_t> &breaks)
+} // namespace
+
+bool RowBreaker::simpleBreaks(QStringView text, std::vector<std::uint8_t> &breaks)
 {
     bool digitBefore = false; // the last letter or digit was a digit
     bool gap = false;         // spaces or separators since then
@@ -88,8 +84,6 @@ bool findSimpleBreaks(QStringView text, std::vector<std::uint8_t> &breaks)
     }
     return true;
 }
-
-} // namespace
 
 bool RowBreaker::startsCluster(QStringView text, qsizetype at)
 {
@@ -261,7 +255,7 @@ void RowBreaker::findBreaks(QStringView text)
 {
     const int size = int(text.size());
     breaks_.assign(size + 1, 0);
-    if (!findSimpleBreaks(text, breaks_)) {
+    if (!simpleBreaks(text, breaks_)) {
         std::fill(breaks_.begin(), breaks_.end(), 0);
         QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text.data(), size);
         for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())

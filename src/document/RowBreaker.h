@@ -27,6 +27,15 @@ public:
     // letter and its combining marks) starts at `at`.
     static bool startsCluster(QStringView text, qsizetype at);
 
+    // Break opportunities of a paragraph made only of Latin letters, digits,
+    // spaces, tabs and , . ; : found without the full Unicode rules: a break
+    // follows a space or tab run, and a tab breaks only after a space.
+    // `breaks` holds one zero per character and one more; a 1 goes before
+    // each character a row may start at. Numbers with separators or spaces
+    // between digits ("1.000", "1 000") follow other rules: for them, and for
+    // any other character, this returns false and QTextBoundaryFinder decides.
+    static bool simpleBreaks(QStringView text, std::vector<std::uint8_t> &breaks);
+
     // Characters a row holds at most. Only characters that take no room
     // (NUL bytes, say) reach it; a megabyte of them would otherwise be one
     // row that every paint and every caret move lays out whole.

@@ -35,7 +35,8 @@ struct MenuEntry {
     QMenu *TForm1::*menu;
 };
 
-// One item of a toolbar, left to right.
+// One item of a toolbar, left to right. A button whose handler runs a menu
+// item (a router) follows that item: it is enabled exactly when the item is.
 struct ToolEntry {
     enum Kind { Push, Check, Separator, Divider, FontPicker, SizePicker };
     const char *bar;
@@ -45,6 +46,7 @@ struct ToolEntry {
     const char *hint;
     Handler handler;
     QToolButton *TForm1::*button;
+    QAction *TForm1::*follows;
 };
 
 std::span<const MenuEntry> menuTable();

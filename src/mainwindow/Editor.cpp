@@ -11,6 +11,7 @@
 #include "mainwindow/CommandTable.h"
 #include "mainwindow/ShortcutSearch.h"
 #include "mainwindow/ToolBar.h"
+#include "mainwindow/WindowTitle.h"
 #include "widgets/StatusLine.h"
 
 #include <QAction>
@@ -64,7 +65,7 @@ public:
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(AppTitle + QStringLiteral(" - Sem nome"));
+    setWindowTitle(windowTitleFor(QString()));
     setWindowIcon(Pictures::own(QStringLiteral("form1")));
     setFont(windowFont());
 
@@ -190,6 +191,8 @@ void TForm1::buildToolbars()
             connect(button, &QToolButton::clicked, this,
                     [this, handler] { ErrorBox::run([this, handler] { (this->*handler)(); }); });
             this->*entry.button = button;
+            if (entry.follows)
+                followItem(button, this->*entry.follows);
             item = button;
             break;
         }
@@ -206,6 +209,14 @@ void TForm1::buildToolbars()
     connect(FontBox, &QComboBox::activated, this, [this] { FontBoxChange(); });
     connect(TamBox->lineEdit(), &QLineEdit::textEdited, this, [this] { TamBoxChange(); });
     connect(TamBox, &QComboBox::activated, this, [this] { TamBoxChange(); });
+}
+
+// A button whose command is a menu item's is available exactly when the item
+// is: whatever enables or disables the item does the same to the button.
+void TForm1::followItem(QToolButton *button, QAction *item)
+{
+    button->setEnabled(item->isEnabled());
+    connect(item, &QAction::enabledChanged, button, &QToolButton::setEnabled);
 }
 
 void TForm1::buildTextArea()

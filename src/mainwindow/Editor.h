@@ -175,6 +175,8 @@ private:
     void buildTextArea();
     void showToolbarOnTop(ToolBar *bar);
     void toggleToolbar(ToolBar *bar, QAction *item);
+    void followItem(QToolButton *button, QAction *item);
+    void chooseTextColour();
     void setupAccessories();
 
     QVBoxLayout *stack_ = nullptr;

@@ -8,11 +8,13 @@
 #include "document/DocumentFile.h"
 #include "document/FileDialogs.h"
 #include "document/OpenLimit.h"
-#include "document/PrintBreaks.h"
+#include "document/PrintCopy.h"
 #include "document/RichEdit.h"
+#include "document/SaveBytes.h"
 #include "document/SaveCopies.h"
 #include "document/ScreenLayout.h"
 #include "document/TextPieces.h"
+#include "mainwindow/WindowTitle.h"
 #include "platform/Memory.h"
 #include "platform/PrintSpooler.h"
 #include "widgets/StatusLine.h"
@@ -24,12 +26,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSignalBlocker>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextFrame>
-#include <QToolButton>
-#include <memory>
 
 namespace velmorath {
 
@@ -47,37 +45,6 @@ public:
 
 // Texts this long take more than about half a second to print.
 constexpr int LargePrintChars = 256 * 1024;
-
-// A copy of the text for the printer, carrying the colours that the screen
-// keeps in the text area's palette.
-std::unique_ptr<QTextDocument> printableCopy(const RichEdit *area)
-{
-    std::unique_ptr<QTextDocument> copy(area->document()->clone());
-    // The screen's document drops kerning to count rows; paper keeps it.
-    copy->setDefaultFont(area->font());
-    for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
-        if (block.length() - 1 <= PrintBreaks::LongRun)
-            continue;
-        const QString text = block.text();
-        const QString broken = PrintBreaks::withBreakOpportunities(text);
-        if (broken.size() == text.size())
-            continue;
-        QTextCursor paragraph(block);
-        paragraph.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        paragraph.insertText(broken);
-    }
-    QTextCursor all(copy.get());
-    all.select(QTextCursor::Document);
-    if (!QTextCursor(copy->begin()).charFormat().hasProperty(QTextFormat::ForegroundBrush)) {
-        QTextCharFormat ink;
-        ink.setForeground(area->palette().color(QPalette::Text));
-        all.mergeCharFormat(ink);
-    }
-    QTextFrameFormat page = copy->rootFrame()->frameFormat();
-    page.setBackground(area->palette().color(QPalette::Base));
-    copy->rootFrame()->setFrameFormat(page);
-    return copy;
-}
 
 // A save that did not end (the program was killed, the disk failed) leaves
 // the file's earlier content in a copy; the user hears where it is whenever
@@ -114,10 +81,9 @@ QPrintDialog *TForm1::newPrintDialog()
 
 void TForm1::disableEditCommands()
 {
+    // The toolbar buttons follow their items (buildToolbars).
     for (QAction *item : {Recortar1, Copiar1, Colar1})
         item->setEnabled(false);
-    for (QToolButton *button : {ToolButton6, ToolButton7, ToolButton9})
-        button->setEnabled(false);
 }
 
 void TForm1::loadDocument(const QString &fileName)
@@ -150,19 +116,9 @@ void TForm1::loadDocument(const QString &fileName)
 void TForm1::saveDocument(const QString &fileName)
 {
     const BusyCursor busy;
-    // Paragraph by paragraph: no copy of the whole text is made on the way.
-    QTextDocument *document = RichE->document();
-    LongWork work(this, LongWork::Saving, document->characterCount());
-    DocumentCodec::Encoder encoder(document->characterCount());
-    int count = 0;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        if (block != document->begin())
-            encoder.lineEnd();
-        if (!encoder.feed(block.text()))
-            break;
-        if (++count % 4096 == 0)
-            work.step(block.position());
-    }
+    LongWork work(this, LongWork::Saving, RichE->document()->characterCount());
+    DocumentCodec::Encoder encoder =
+        encodeForSave(*RichE->document(), [&](int position) { work.step(position); });
     DocumentFile::write(fileName, encoder);
 }
 
@@ -189,7 +145,10 @@ void TForm1::printDocument(const QString &jobTitle)
     LongWork work(this, LongWork::Printing, 0);
     if (RichE->document()->characterCount() > LargePrintChars)
         work.showNow();
-    printableCopy(RichE)->print(printer);
+    const QPalette &colours = RichE->palette();
+    printableCopy(*RichE->document(), RichE->font(), colours.color(QPalette::Text),
+                  colours.color(QPalette::Base))
+        ->print(printer);
     // A job that could not start or went wrong is an error; Qt only says so
     // through the printer's state, and not at all when the spooler refused
     // the job.
@@ -212,7 +171,7 @@ void TForm1::Novo1Click()
     all.select(QTextCursor::Document);
     all.removeSelectedText();
     disableEditCommands();
-    setWindowTitle(AppTitle + QStringLiteral(" - Sem nome"));
+    setWindowTitle(windowTitleFor(QString()));
     RichE->setColour(QPalette::Base, Qt::white);
     RichE->setColour(QPalette::Text, Qt::black);
     QFont font = RichE->font();
@@ -226,7 +185,7 @@ void TForm1::Abrir1Click()
     if (!Abrir->execute())
         return;
     loadDocument(Abrir->fileName());
-    setWindowTitle(AppTitle + QStringLiteral(" - ") + Abrir->fileName());
+    setWindowTitle(windowTitleFor(Abrir->fileName()));
     tellOfKeptCopies(Abrir->fileName());
 }
 
@@ -235,7 +194,7 @@ void TForm1::Salvar1Click()
     if (!Salvar->execute())
         return;
     saveDocument(Salvar->fileName());
-    setWindowTitle(AppTitle + QStringLiteral(" - ") + Salvar->fileName());
+    setWindowTitle(windowTitleFor(Salvar->fileName()));
     tellOfKeptCopies(Salvar->fileName());
 }
 
@@ -259,14 +218,12 @@ void TForm1::Recortar1Click()
 {
     RichE->cut();
     Colar1->setEnabled(true);
-    ToolButton9->setEnabled(true);
 }
 
 void TForm1::Copiar1Click()
 {
     RichE->copy();
     Colar1->setEnabled(true);
-    ToolButton9->setEnabled(true);
 }
 
 void TForm1::Colar1Click()
@@ -282,8 +239,6 @@ void TForm1::RichEChange()
 
     Recortar1->setEnabled(true);
     Copiar1->setEnabled(true);
-    ToolButton6->setEnabled(true);
-    ToolButton7->setEnabled(true);
 }
 
 } // namespace velmorath

@@ -217,16 +217,21 @@ void TForm1::FontClick()
     RichE->setColour(QPalette::Text, Fontedlg->chosenColour());
 }
 
-void TForm1::CordaFonte1Click()
+// The font-colour item and its button run the same steps, each its own.
+void TForm1::chooseTextColour()
 {
     if (const auto colour = chooseColour(Cores))
         RichE->setColour(QPalette::Text, *colour);
 }
 
+void TForm1::CordaFonte1Click()
+{
+    chooseTextColour();
+}
+
 void TForm1::ToolButton24Click()
 {
-    if (const auto colour = chooseColour(Cores))
-        RichE->setColour(QPalette::Text, *colour);
+    chooseTextColour();
 }
 
 void TForm1::Cor1Click()

@@ -78,7 +78,7 @@ private:
     QTemporaryDir dir_;
     RecordingPlayer player_;
     RecordingLauncher launcher_;
-    std::unique_ptr<TForm1> main_;
+    test::MainWindowFixture main_;
 
     QPointer<TForm2> open()
     {
@@ -98,10 +98,6 @@ private slots:
         Settings::store()->setValue(Settings::DriveCKey, dir_.filePath(QStringLiteral("c")));
         Services::setSoundPlayer(&player_);
         Services::setLauncher(&launcher_);
-        main_ = std::make_unique<TForm1>();
-        main_->showCentred();
-        main_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(main_.get()));
     }
     void cleanupTestCase()
     {
@@ -111,14 +107,18 @@ private slots:
     }
     void init()
     {
+        QVERIFY(main_.open());
         player_.played.clear();
         player_.whilePlaying = nullptr;
         launcher_.urls.clear();
     }
+    // The About windows a test opened go with it; any other window left
+    // open fails it.
     void cleanup()
     {
         for (TForm2 *form : aboutWindows())
             form->close();
+        main_.close();
     }
 
     void windowLooksAsStored()
@@ -306,20 +306,6 @@ private slots:
     {
         AlsaSoundPlayer player;
         player.playSync(dir_.filePath(QStringLiteral("missing.wav")).toStdString());
-    }
-
-    void screenshot()
-    {
-        const QByteArray folder = qgetenv("VELMORATH_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            QSKIP("VELMORATH_SCREENSHOT_DIR is not set");
-        QPointer<TForm2> form = open();
-        QVERIFY(QTest::qWaitForWindowExposed(form));
-        // A frame where the skull shows.
-        QTRY_VERIFY(form->RxGIFAnimator2->frameCount() == 0 ||
-                    form->RxGIFAnimator2->currentFrame() == 5);
-        QVERIFY(form->grab().save(
-            QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("about-window.png"))));
     }
 };
 

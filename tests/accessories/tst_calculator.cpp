@@ -29,10 +29,15 @@ class TestCalculator : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir dir_;
+    test::MainWindowFixture form;
 
 private slots:
     void initTestCase() { QVERIFY(dir_.isValid()); }
-    void cleanup() { Settings::store()->remove(Settings::CalculatorKey); }
+    void cleanup()
+    {
+        Settings::store()->remove(Settings::CalculatorKey);
+        form.close();
+    }
 
     void presentCalculatorStarts()
     {
@@ -41,12 +46,10 @@ private slots:
         writeScript(calculator, "echo run >> '" + QFile::encodeName(marker) + "'\n");
         Settings::store()->setValue(Settings::CalculatorKey, calculator);
 
-        TForm1 form;
-        form.showCentred();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.open());
         test::MessageCatcher catcher(1000);
-        QTest::mouseClick(form.SpeedButton3, Qt::LeftButton);
-        QTest::mouseClick(form.SpeedButton3, Qt::LeftButton);
+        QTest::mouseClick(form->SpeedButton3, Qt::LeftButton);
+        QTest::mouseClick(form->SpeedButton3, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(
             [&] {
                 QFile f(marker);
@@ -73,11 +76,9 @@ private slots:
             QVERIFY(QDir().mkpath(path));
         Settings::store()->setValue(Settings::CalculatorKey, path);
 
-        TForm1 form;
-        form.showCentred();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.open());
         test::MessageCatcher catcher;
-        QTest::mouseClick(form.SpeedButton3, Qt::LeftButton);
+        QTest::mouseClick(form->SpeedButton3, Qt::LeftButton);
         QTRY_VERIFY(catcher.seen());
         QCOMPARE(catcher.text(), QStringLiteral("Erro Nº1, Por Favor instale a calculadora!"));
         QCOMPARE(catcher.title(), QStringLiteral("Erro De Instalaçao"));

@@ -13,7 +13,11 @@ using namespace velmorath;
 
 class TestClock : public QObject {
     Q_OBJECT
+    test::MainWindowFixture form;
+
 private slots:
+    void cleanup() { form.close(); }
+
     void text_data()
     {
         QTest::addColumn<QString>("locale");
@@ -119,41 +123,39 @@ private slots:
 
     void ticksEverySecondIntoHiddenPanel()
     {
-        TForm1 form;
-        QVERIFY(form.Timer1);
-        QCOMPARE(form.Timer1->interval(), 1000);
-        QVERIFY(form.Timer1->isActive());
-        QVERIFY(form.DH->isHidden());
-        QVERIFY(form.DH->text().isEmpty()); // nothing before the first tick
+        form.create();
+        QVERIFY(form->Timer1);
+        QCOMPARE(form->Timer1->interval(), 1000);
+        QVERIFY(form->Timer1->isActive());
+        QVERIFY(form->DH->isHidden());
+        QVERIFY(form->DH->text().isEmpty()); // nothing before the first tick
 
-        QSignalSpy ticks(form.Timer1, &QTimer::timeout);
+        QSignalSpy ticks(form->Timer1, &QTimer::timeout);
         QVERIFY(ticks.wait(3000));
-        const QString text = form.DH->text();
-        QVERIFY(form.DH->isHidden());
+        const QString text = form->DH->text();
+        QVERIFY(form->DH->isHidden());
         const QDateTime now = QDateTime::currentDateTime();
         const QStringList likely = {ClockText::format(now, QLocale()),
                                     ClockText::format(now.addSecs(-1), QLocale()),
                                     ClockText::format(now.addSecs(-2), QLocale())};
         QVERIFY2(likely.contains(text), qPrintable(text));
         QVERIFY(ticks.wait(3000));
-        QVERIFY(form.Timer1->isActive());
+        QVERIFY(form->Timer1->isActive());
     }
 
     void buttonShowsAndHidesWithoutRefreshing()
     {
-        TForm1 form;
-        form.showCentred();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.Timer1->stop(); // keep the text still while looking at it
-        form.DH->setText(QStringLiteral("last tick"));
+        QVERIFY(form.open());
+        form->Timer1->stop(); // keep the text still while looking at it
+        form->DH->setText(QStringLiteral("last tick"));
 
-        QTest::mouseClick(form.SpeedButton2, Qt::LeftButton);
-        QVERIFY(!form.DH->isHidden());
-        QCOMPARE(form.DH->text(), QStringLiteral("last tick"));
+        QTest::mouseClick(form->SpeedButton2, Qt::LeftButton);
+        QVERIFY(!form->DH->isHidden());
+        QCOMPARE(form->DH->text(), QStringLiteral("last tick"));
 
-        QTest::mouseClick(form.SpeedButton2, Qt::LeftButton);
-        QVERIFY(form.DH->isHidden());
-        QCOMPARE(form.DH->text(), QStringLiteral("last tick"));
+        QTest::mouseClick(form->SpeedButton2, Qt::LeftButton);
+        QVERIFY(form->DH->isHidden());
+        QCOMPARE(form->DH->text(), QStringLiteral("last tick"));
     }
 };
 

@@ -4,7 +4,6 @@
 // ends of a large text; undo and redo; alignment and selection are painted.
 #include "document/tst_documents_fixture.h"
 
-#include "document/DisplayLineIndex.h"
 #include "document/RowBreaker.h"
 #include "document/ScreenLayout.h"
 
@@ -698,9 +697,15 @@ void TestTextArea::undoRedoOfTypingAndPaste()
 
     QTest::keySequence(area(), QKeySequence::Undo);
     QCOMPARE(area()->toPlainText(), typed);
-    const DisplayLineIndex index(area()->document());
-    const auto place = index.positionOf(area()->textCursor().selectionStart());
-    QCOMPARE(caretPanel(form), DisplayLineIndex::caretText(place.line + 1, place.column + 1));
+    // The caret goes back to where the paste began, the end of the typing:
+    // its row and column there as Qt's own layout of the text places them.
+    QCOMPARE(area()->textCursor().position(), 184);
+    QVERIFY(makeTwin(typed, false));
+    const QTextLine row = twin->document()->firstBlock().layout()->lineForTextPosition(184);
+    QVERIFY(row.isValid());
+    QCOMPARE(caretPanel(form), QStringLiteral("Linha: %1  Caracter: %2")
+                                   .arg(row.lineNumber() + 1)
+                                   .arg(184 - row.textStart() + 1));
     QTest::keySequence(area(), QKeySequence::Undo);
     QVERIFY(area()->toPlainText().size() < typed.size());
     QTest::keySequence(area(), QKeySequence::Redo);

@@ -94,7 +94,11 @@ void perform(TForm1 &form, const QString &action)
 
 class TestAlign : public QObject {
     Q_OBJECT
+    MainWindowFixture form;
+
 private slots:
+    void init() { QVERIFY(form.open()); }
+    void cleanup() { form.close(); }
     void startState();
     void outcomes_data();
     void outcomes();
@@ -105,7 +109,6 @@ private slots:
 
 void TestAlign::startState()
 {
-    MainWindow form;
     QCOMPARE(checksOf(*form), QStringLiteral("L"));
     QCOMPARE(buttonsOf(*form), QStringLiteral("ppp"));
     form->RichE->setPlainText(QStringLiteral("a\nb"));
@@ -172,7 +175,6 @@ void TestAlign::outcomes()
     QFETCH(QString, checks);
     QFETCH(QString, buttons);
     QFETCH(QString, paragraphs);
-    MainWindow form;
     writeText(*form);
     for (const QString &action : actions)
         perform(*form, action);
@@ -183,7 +185,6 @@ void TestAlign::outcomes()
 
 void TestAlign::sevenStepSequence()
 {
-    MainWindow form;
     writeText(*form);
     struct Step {
         const char *action, *checks, *buttons, *paragraphs;
@@ -209,7 +210,6 @@ void TestAlign::sevenStepSequence()
 
 void TestAlign::caretAlignsItsParagraphOnly()
 {
-    MainWindow form;
     writeText(*form);
     QTextCursor caret = form->RichE->textCursor();
     caret.setPosition(form->RichE->document()->findBlockByNumber(3).position() + 1);
@@ -223,7 +223,6 @@ void TestAlign::caretAlignsItsParagraphOnly()
 
 void TestAlign::movingTheCaretChangesNoCheck()
 {
-    MainWindow form;
     writeText(*form);
     form->direita1->trigger();
     QTextCursor caret = form->RichE->textCursor();

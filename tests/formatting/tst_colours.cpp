@@ -47,7 +47,11 @@ QColor chooseWith(const std::function<void()> &command, const QColor &colour)
 
 class TestColours : public QObject {
     Q_OBJECT
+    MainWindowFixture form;
+
 private slots:
+    void init() { QVERIFY(form.open()); }
+    void cleanup() { form.close(); }
     void initTestCase();
     void cleanupTestCase();
     void fontDialogFirstOkGivesItsInitialFont();
@@ -80,7 +84,6 @@ void TestColours::cleanupTestCase()
 
 void TestColours::fontDialogFirstOkGivesItsInitialFont()
 {
-    MainWindow form;
     form->TamBox->lineEdit()->clear();
     QTest::keyClicks(form->TamBox->lineEdit(), QStringLiteral("24"));
     QFontDialog *opened = nullptr;
@@ -103,7 +106,6 @@ void TestColours::fontDialogFirstOkGivesItsInitialFont()
 
 void TestColours::fontDialogColourReplacesAnEarlierTextColour()
 {
-    MainWindow form;
     chooseWith([&] { form->CordaFonte1->trigger(); }, Qt::red);
     QCOMPARE(textColour(*form), QColor(Qt::red));
 
@@ -129,7 +131,6 @@ void TestColours::fontDialogColourReplacesAnEarlierTextColour()
 
 void TestColours::fontDialogRemembersItsOwnFont()
 {
-    MainWindow form;
     runWithDialog([&] { form->Font->trigger(); },
                   [](QWidget *dialog) {
                       clickFontList(dialog, 0, QStringLiteral("Liberation Serif"));
@@ -171,7 +172,6 @@ void TestColours::colourCommands()
 {
     QFETCH(QString, command);
     QFETCH(bool, background);
-    MainWindow form;
     const QFont before = textFont(*form);
     const QColor otherBefore = background ? textColour(*form) : backgroundColour(*form);
     const auto run = [&] {
@@ -192,7 +192,6 @@ void TestColours::colourCommands()
 
 void TestColours::sharedDialogPreselectsTheLastAcceptedColour()
 {
-    MainWindow form;
     chooseWith([&] { QTest::mouseClick(form->SP, Qt::LeftButton); }, Qt::blue);
     QCOMPARE(chooseWith([&] { form->CordaFonte1->trigger(); }, Qt::green), QColor(Qt::blue));
     QCOMPARE(chooseWith([&] { form->Cor1->trigger(); }, Qt::yellow), QColor(Qt::green));
@@ -211,7 +210,6 @@ void TestColours::cancelChangesNothing_data()
 void TestColours::cancelChangesNothing()
 {
     QFETCH(QString, dialog);
-    MainWindow form;
     chooseWith([&] { form->Cor1->trigger(); }, Qt::cyan);
     const QFont font = textFont(*form);
     const QColor text = textColour(*form), back = backgroundColour(*form);
@@ -248,7 +246,6 @@ void TestColours::cancelChangesNothing()
 void TestColours::customColoursLastOneRunAndSpareTheSharedSettings()
 {
     {
-        MainWindow form;
         QCOMPARE(QColorDialog::customColor(0), QColor(Qt::white));
         // The user adds a custom colour while the dialog is open.
         runWithDialog([&] { form->Cor1->trigger(); },
@@ -258,6 +255,7 @@ void TestColours::customColoursLastOneRunAndSpareTheSharedSettings()
                       });
         QCOMPARE(QColorDialog::customColor(0), QColor(Qt::darkRed));
     }
+    form.close(); // the run ends with its window
     QCOMPARE(sharedQtSettings()->value(SharedCustomKey).toUInt(), SharedCustom);
 }
 
@@ -276,7 +274,6 @@ void TestColours::unfocusedSelectionLooksLikeTheText()
 {
     QFETCH(QColor, text);
     QFETCH(QColor, background);
-    MainWindow form;
     chooseWith([&] { form->CordaFonte1->trigger(); }, text);
     chooseWith([&] { form->Cor1->trigger(); }, background);
     QTest::mouseClick(form->RichE->viewport(), Qt::LeftButton);
@@ -309,7 +306,6 @@ void TestColours::styleListShowsTheStyleHandedBack_data()
 void TestColours::styleListShowsTheStyleHandedBack()
 {
     QFETCH(QString, face);
-    MainWindow form;
     QString shownStyle, shownFace;
     const bool seen = runWithDialog([&] { form->Font->trigger(); },
                                     [&](QWidget *dialog) {
@@ -348,7 +344,6 @@ void TestColours::typedSizeIsTakenAsTypedOrRefused()
 {
     QFETCH(QString, typed);
     QFETCH(qreal, size);
-    MainWindow form;
     const QFont before = textFont(*form);
     QString refusal, inField;
     bool stayedOpen = false;

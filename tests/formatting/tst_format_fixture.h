@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the formatting tests: a fresh main window, shown on the test X
-// server, and readers of the text area's formatting.
+// Shared by the formatting tests: readers of the text area's formatting and
+// the steps of its dialogs (the window is the main window fixture's).
 
 #include "TestSupport.h"
 #include "document/RichEdit.h"
@@ -21,17 +21,6 @@
 #include <memory>
 
 namespace velmorath::test {
-
-class MainWindow {
-public:
-    MainWindow() { QVERIFY(window_.open()); }
-    ~MainWindow() { window_.close(); }
-    TForm1 *operator->() const { return window_.get(); }
-    TForm1 &operator*() const { return *window_; }
-
-private:
-    MainWindowFixture window_;
-};
 
 inline QFont textFont(const TForm1 &form)
 {

@@ -9,12 +9,16 @@ using namespace velmorath::test;
 
 class TestFormatNew : public QObject {
     Q_OBJECT
+    MainWindowFixture form;
+
 private slots:
+    void init() { QVERIFY(form.open()); }
+    void cleanup() { form.close(); }
     void newResetsColoursFaceAndSizeOnly();
     void newKeepsParagraphAlignment();
 
 private:
-    // New comes with the document commands; skip until they are in.
+    // Types a word and runs New by its shortcut: true once the text is gone.
     static bool runNew(TForm1 &form);
 };
 
@@ -28,7 +32,6 @@ bool TestFormatNew::runNew(TForm1 &form)
 
 void TestFormatNew::newResetsColoursFaceAndSizeOnly()
 {
-    MainWindow form;
     // Formatting by every road: pickers, style, dialogs, alignment.
     form->FontBox->lineEdit()->clear();
     QTest::keyClicks(form->FontBox->lineEdit(), QStringLiteral("Georgia (Ocidental)"));
@@ -49,8 +52,7 @@ void TestFormatNew::newResetsColoursFaceAndSizeOnly()
     QTest::mouseClick(form->ToolButton10, Qt::LeftButton);
     const QFont remembered = form->Fontedlg->chosenFont();
 
-    if (!runNew(*form))
-        QSKIP("New is not built in this branch yet");
+    QVERIFY(runNew(*form));
 
     const QFont font = textFont(*form);
     QCOMPARE(font.family(), QStringLiteral("Arial"));
@@ -71,10 +73,8 @@ void TestFormatNew::newResetsColoursFaceAndSizeOnly()
 
 void TestFormatNew::newKeepsParagraphAlignment()
 {
-    MainWindow form;
     form->direita1->trigger();
-    if (!runNew(*form))
-        QSKIP("New is not built in this branch yet");
+    QVERIFY(runNew(*form));
     QTest::keyClicks(form->RichE, QStringLiteral("depois"));
     const QTextBlock paragraph = form->RichE->document()->firstBlock();
     QCOMPARE(paragraph.blockFormat().alignment() & Qt::AlignHorizontal_Mask,

@@ -13,20 +13,21 @@ using Changes = QMap<int, QString>; // characters typed so far -> value set then
 
 class TestPickers : public QObject {
     Q_OBJECT
+    MainWindowFixture form;
+
 private slots:
+    void init() { QVERIFY(form.open()); }
+    void cleanup() { form.close(); }
     void startState();
-    void typingAFace_data();
-    void typingAFace();
+    void typingIntoAPicker_data();
+    void typingIntoAPicker();
     void deletingAndPastingAreEdits();
-    void typingASize_data();
-    void typingASize();
     void listChoiceIsLookedUp();
     void programChoiceIsNot();
 };
 
 void TestPickers::startState()
 {
-    MainWindow form;
     // The machine's families, each once by its plain name (tst_faces has a
     // font folder of its own for the names), with "Default", sorted.
     QSet<QString> plainNames{QStringLiteral("Default")};
@@ -51,46 +52,75 @@ void TestPickers::startState()
     QCOMPARE(textFont(*form).family(), QStringLiteral("Arial"));
 }
 
-void TestPickers::typingAFace_data()
+// Each character typed into a picker is looked up at once: the face (or
+// size) changes only where the table has what the box then shows.
+void TestPickers::typingIntoAPicker_data()
 {
+    QTest::addColumn<QString>("picker");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<Changes>("changes");
+    QTest::addColumn<QString>("afterEmptying"); // empty: not looked at
 
-    QTest::newRow("Tahoma Bold") << "Tahoma Bold" << Changes{{6, "Tahoma"}, {11, "Tahoma Negrito"}};
-    QTest::newRow("WingDings 2") << "WingDings 2" << Changes{{9, "WingDings"}, {11, "WingDings 2"}};
-    QTest::newRow("Arial alone") << "Arial" << Changes{};
-    QTest::newRow("Arial (Ocidental)") << "Arial (Ocidental)" << Changes{{17, "Arial"}};
-    QTest::newRow("Corrier New") << "Corrier New (Ocidental)" << Changes{{23, "Corrier New"}};
-    QTest::newRow("lower case") << "tahoma bold" << Changes{};
-    QTest::newRow("upper case") << "WINGDINGS 2" << Changes{};
-    QTest::newRow("trailing blank keeps the last match") << "Symbol " << Changes{{6, "Symbol"}};
+    auto face = [](const char *name, const QString &typed, const Changes &changes) {
+        QTest::newRow(name) << "FontBox" << typed << changes << QString();
+    };
+    face("Tahoma Bold", "Tahoma Bold", Changes{{6, "Tahoma"}, {11, "Tahoma Negrito"}});
+    face("WingDings 2", "WingDings 2", Changes{{9, "WingDings"}, {11, "WingDings 2"}});
+    face("Arial alone", "Arial", Changes{});
+    face("Arial (Ocidental)", "Arial (Ocidental)", Changes{{17, "Arial"}});
+    face("Corrier New", "Corrier New (Ocidental)", Changes{{23, "Corrier New"}});
+    face("lower case", "tahoma bold", Changes{});
+    face("upper case", "WINGDINGS 2", Changes{});
+    face("trailing blank keeps the last match", "Symbol ", Changes{{6, "Symbol"}});
+
+    // Emptying the size box changes nothing either.
+    auto size = [](const char *name, const QString &typed, const Changes &changes,
+                   const QString &afterEmptying) {
+        QTest::newRow(name) << "TamBox" << typed << changes << afterEmptying;
+    };
+    size("12 then 120", "120", Changes{{2, "12"}}, "12");
+    size("15", "15", Changes{}, "10");
+    size("08", "08", Changes{}, "10");
+    size("leading blank", " 8", Changes{}, "10");
+    size("72", "72", Changes{{2, "72"}}, "72");
 }
 
-void TestPickers::typingAFace()
+void TestPickers::typingIntoAPicker()
 {
+    QFETCH(QString, picker);
     QFETCH(QString, typed);
     QFETCH(Changes, changes);
-    MainWindow form;
-    QLineEdit *edit = form->FontBox->lineEdit();
+    QFETCH(QString, afterEmptying);
+    const bool faces = picker == QLatin1String("FontBox");
+    // What the box sets, and what it must leave alone.
+    auto value = [&] {
+        return faces ? textFont(*form).family() : QString::number(textFont(*form).pointSize());
+    };
+    auto other = [&] {
+        return faces ? QString::number(textFont(*form).pointSize()) : textFont(*form).family();
+    };
+    QLineEdit *edit = form->findChild<QComboBox *>(picker)->lineEdit();
     edit->clear();
     edit->setFocus();
-    QString face = textFont(*form).family();
-    const int size = textFont(*form).pointSize();
+    QString expected = value();
+    const QString untouched = other();
     for (int count = 1; count <= typed.size(); ++count) {
         QTest::keyClicks(edit, typed.mid(count - 1, 1));
-        face = changes.value(count, face);
-        QVERIFY2(textFont(*form).family() == face,
-                 qPrintable(QStringLiteral("after %1 characters: %2")
-                                .arg(count)
-                                .arg(textFont(*form).family())));
+        expected = changes.value(count, expected);
+        QVERIFY2(value() == expected,
+                 qPrintable(QStringLiteral("after %1 characters: %2").arg(count).arg(value())));
     }
     QCOMPARE(edit->text(), typed); // nothing completed the typing
-    QCOMPARE(textFont(*form).pointSize(), size);
+    QCOMPARE(other(), untouched);
+    if (afterEmptying.isEmpty())
+        return;
+    while (!edit->text().isEmpty())
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    QCOMPARE(value(), afterEmptying);
 }
 
 void TestPickers::deletingAndPastingAreEdits()
 {
-    MainWindow form;
     QLineEdit *edit = form->FontBox->lineEdit();
     edit->clear();
     QTest::keyClicks(edit, QStringLiteral("Tahoma Bold"));
@@ -106,44 +136,8 @@ void TestPickers::deletingAndPastingAreEdits()
     QCOMPARE(textFont(*form).family(), QStringLiteral("Georgia"));
 }
 
-void TestPickers::typingASize_data()
-{
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<Changes>("changes");
-
-    QTest::newRow("12 then 120") << "120" << Changes{{2, "12"}};
-    QTest::newRow("15") << "15" << Changes{};
-    QTest::newRow("08") << "08" << Changes{};
-    QTest::newRow("leading blank") << " 8" << Changes{};
-    QTest::newRow("72") << "72" << Changes{{2, "72"}};
-}
-
-void TestPickers::typingASize()
-{
-    QFETCH(QString, typed);
-    QFETCH(Changes, changes);
-    MainWindow form;
-    QLineEdit *edit = form->TamBox->lineEdit();
-    edit->clear();
-    int size = textFont(*form).pointSize();
-    const QString face = textFont(*form).family();
-    for (int count = 1; count <= typed.size(); ++count) {
-        QTest::keyClicks(edit, typed.mid(count - 1, 1));
-        if (changes.contains(count))
-            size = changes.value(count).toInt();
-        QCOMPARE(textFont(*form).pointSize(), size);
-    }
-    QCOMPARE(textFont(*form).family(), face);
-
-    // Emptying the box changes nothing either.
-    while (!edit->text().isEmpty())
-        QTest::keyClick(edit, Qt::Key_Backspace);
-    QCOMPARE(textFont(*form).pointSize(), size);
-}
-
 void TestPickers::listChoiceIsLookedUp()
 {
-    MainWindow form;
     // An installed family bearing a display name of the table, as "Tahoma"
     // would be on many machines; none such is installed here.
     form->FontBox->insertItem(1, QStringLiteral("Tahoma"));
@@ -162,7 +156,6 @@ void TestPickers::listChoiceIsLookedUp()
 
 void TestPickers::programChoiceIsNot()
 {
-    MainWindow form;
     form->FontBox->insertItem(0, QStringLiteral("Symbol"));
     form->FontBox->setCurrentIndex(0);
     form->TamBox->setCurrentIndex(20);

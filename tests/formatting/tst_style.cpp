@@ -47,7 +47,11 @@ QString checksOf(const TForm1 &form)
 
 class TestStyle : public QObject {
     Q_OBJECT
+    MainWindowFixture form;
+
 private slots:
+    void init() { QVERIFY(form.open()); }
+    void cleanup() { form.close(); }
     void startsPlain();
     void estiloSetsExactlyTheCheckedStyles_data();
     void estiloSetsExactlyTheCheckedStyles();
@@ -61,7 +65,6 @@ private slots:
 
 void TestStyle::startsPlain()
 {
-    MainWindow form;
     QCOMPARE(checksOf(*form), QStringLiteral("----"));
     QCOMPARE(buttonsOf(*form), QStringLiteral("----"));
     QCOMPARE(styleOf(textFont(*form)), QStringLiteral("----"));
@@ -83,7 +86,6 @@ void TestStyle::estiloSetsExactlyTheCheckedStyles_data()
 void TestStyle::estiloSetsExactlyTheCheckedStyles()
 {
     QFETCH(QString, checks);
-    MainWindow form;
     // Start from the opposite style, all flags and a light weight, so that
     // every flag has to be replaced; face, size and colour must survive.
     QFont font = textFont(*form);
@@ -129,7 +131,6 @@ void TestStyle::toggleSequences()
 {
     QFETCH(QStringList, toggles);
     QFETCH(QString, style);
-    MainWindow form;
     for (const QString &toggle : toggles)
         (form.operator->()->*styleCommand(toggle).item)->trigger();
     QCOMPARE(styleOf(textFont(*form)), style);
@@ -151,7 +152,6 @@ void TestStyle::buttonsAndChecksDivergeAsDocumented_data()
 void TestStyle::buttonsAndChecksDivergeAsDocumented()
 {
     QFETCH(QString, style);
-    MainWindow form;
     const StyleCommand command = styleCommand(style);
     QAction *item = form.operator->()->*command.item;
     QToolButton *button = form.operator->()->*command.button;
@@ -193,7 +193,6 @@ void TestStyle::buttonsAndChecksDivergeAsDocumented()
 
 void TestStyle::saveKeyNeverReachesUnderline()
 {
-    MainWindow form;
     form->RichE->setFocus();
     // Ctrl+S is Save's key; close whatever Save may show.
     whenModalOpens([](QWidget *dialog) { dialog->close(); }, 500);
@@ -206,7 +205,6 @@ void TestStyle::saveKeyNeverReachesUnderline()
 
 void TestStyle::nextToggleReplacesTheFontDialogsStyle()
 {
-    MainWindow form;
     const bool seen = runWithDialog([&] { form->Font->trigger(); },
                                     [](QWidget *dialog) {
                                         // The bitmap "MS Sans Serif" lists one style.

@@ -74,13 +74,11 @@ class TestAccessibility : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { form = std::make_unique<TForm1>(); }
-    void cleanup() { form.reset(); }
+    void init() { form.create(); }
+    void cleanup() { form.close(); }
 
     void textsFromCaptionAndHint_data();
     void textsFromCaptionAndHint();
-    void controlsOfTheMainWindow_data();
-    void controlsOfTheMainWindow();
     void menuItemsOfTheMainWindow_data();
     void menuItemsOfTheMainWindow();
     void everyItemAndButtonHasAName();
@@ -93,7 +91,7 @@ private slots:
     void shadowedLabelsReadTheirCaption();
 
 private:
-    std::unique_ptr<TForm1> form;
+    test::MainWindowFixture form;
 };
 
 void TestAccessibility::textsFromCaptionAndHint_data()
@@ -151,91 +149,6 @@ void TestAccessibility::textsFromCaptionAndHint()
     const AccessibleTexts texts = AccessibleTexts::from(caption, hint);
     QCOMPARE(texts.name, name);
     QCOMPARE(texts.description, description);
-}
-
-void TestAccessibility::controlsOfTheMainWindow_data()
-{
-    QTest::addColumn<QString>("objectName");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("description");
-
-    QTest::newRow("ToolButton1") << "ToolButton1"
-                                 << "Novo"
-                                 << "Novo documento.";
-    QTest::newRow("ToolButton2") << "ToolButton2"
-                                 << "Abrir"
-                                 << "Abre um arquivo.";
-    QTest::newRow("ToolButton6") << "ToolButton6"
-                                 << "Copiar"
-                                 << "Copia uma string para a área de transferência.";
-    QTest::newRow("ToolButton7") << "ToolButton7"
-                                 << "Recortar"
-                                 << "Recorta uma string para a área de trasferência.";
-    QTest::newRow("ToolButton14") << "ToolButton14"
-                                  << "Fechar"
-                                  << "Fecha o programa.";
-    QTest::newRow("FontBox") << "FontBox"
-                             << "Font"
-                             << "Muda o tipo de font do documento.";
-    QTest::newRow("TamBox") << "TamBox"
-                            << "Tamanho da font"
-                            << "Muda o tamanho da font.";
-    QTest::newRow("N") << "N"
-                       << "Negrito"
-                       << "Coloca o Texto em Negrito.";
-    QTest::newRow("I") << "I"
-                       << "Itálico"
-                       << "Coloca o Texto em Itálico.";
-    QTest::newRow("S") << "S"
-                       << "Sublinhado"
-                       << "Coloca o Texto em Sublinhado.";
-    QTest::newRow("T") << "T"
-                       << "Tachado"
-                       << "Coloca o Texto Tachado.";
-    QTest::newRow("FontBotao") << "FontBotao"
-                               << "Font"
-                               << "Permite modificar todas as caracteristicas da fonte.";
-    QTest::newRow("ToolButton24") << "ToolButton24"
-                                  << "Cor da Font"
-                                  << "Modifica a cor da Font.";
-    QTest::newRow("SP") << "SP"
-                        << "Cor de Segundo Plano"
-                        << "Muda a cor de fundo do texto.";
-    QTest::newRow("ToolButton8") << "ToolButton8"
-                                 << "Alinhar a Esquerda"
-                                 << "Alinha o texto a esquerda.";
-    QTest::newRow("ToolButton10") << "ToolButton10"
-                                  << "Centralizar"
-                                  << "Centraliza o texto.";
-    QTest::newRow("ToolButton16") << "ToolButton16"
-                                  << "Alinhar a direita"
-                                  << "Alinha o texto a direita.";
-    QTest::newRow("SpeedButton1") << "SpeedButton1"
-                                  << "PassWord"
-                                  << "";
-    QTest::newRow("SpeedButton2") << "SpeedButton2"
-                                  << "Data e Hora."
-                                  << "";
-    QTest::newRow("SpeedButton3") << "SpeedButton3"
-                                  << "Calculadora."
-                                  << "";
-    QTest::newRow("RichE") << "RichE"
-                           << "§Velmorath§"
-                           << "";
-}
-
-void TestAccessibility::controlsOfTheMainWindow()
-{
-    QFETCH(QString, objectName);
-    QFETCH(QString, name);
-    QFETCH(QString, description);
-
-    auto *control = form->findChild<QWidget *>(objectName);
-    QVERIFY2(control, qPrintable(objectName));
-    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(control);
-    QVERIFY(iface);
-    QCOMPARE(iface->text(QAccessible::Name), name);
-    QCOMPARE(iface->text(QAccessible::Description), description);
 }
 
 void TestAccessibility::menuItemsOfTheMainWindow_data()

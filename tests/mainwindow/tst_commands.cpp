@@ -7,6 +7,7 @@
 #include "widgets/StatusLine.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
@@ -15,7 +16,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 #include <memory>
@@ -27,6 +30,56 @@ class CommandsTest : public QObject {
     test::MainWindowFixture form;
 
     QAction *item(const QString &name) { return form->findChild<QAction *>(name); }
+    // Calls a router by name and says what came of it (routersRunTheirItemsCommand).
+    QString runRouter(const QString &router, const QString &what)
+    {
+        const QByteArray name = router.toLatin1();
+        if (what == QLatin1String("exit")) {
+            // A watchdog ends the loop if the router does not; it must not
+            // outlive the loop, or it would end the next one of any test.
+            bool watchdog = false;
+            QTimer dog;
+            dog.setSingleShot(true);
+            connect(&dog, &QTimer::timeout, qApp, [&] {
+                watchdog = true;
+                QApplication::exit(1);
+            });
+            dog.start(300);
+            bool found = false;
+            QTimer::singleShot(0, form.get(),
+                               [&] { found = QMetaObject::invokeMethod(form.get(), name); });
+            const int code = QApplication::exec();
+            if (!found)
+                return QStringLiteral("no handler ") + router;
+            if (watchdog)
+                return QStringLiteral("watchdog");
+            return code == 0 ? QStringLiteral("ended") : QString::number(code);
+        }
+        auto opened = std::make_shared<QString>();
+        QPointer<QTimer> answer;
+        if (what == QLatin1String("dialog"))
+            answer = test::whenModalOpens([opened](QWidget *modal) {
+                *opened = modal->objectName();
+                static_cast<QDialog *>(modal)->reject();
+            });
+        if (!QMetaObject::invokeMethod(form.get(), name))
+            return QStringLiteral("no handler ") + router;
+        delete answer.data(); // withdrawn when no dialog came (a disabled item)
+        if (what == QLatin1String("dialog"))
+            return *opened;
+        if (what == QLatin1String("style")) {
+            const QFont font = form->RichE->font();
+            return QString(font.bold() ? QLatin1Char('B') : QLatin1Char('-')) +
+                   (font.italic() ? QLatin1Char('I') : QLatin1Char('-')) +
+                   (font.underline() ? QLatin1Char('U') : QLatin1Char('-')) +
+                   (font.strikeOut() ? QLatin1Char('S') : QLatin1Char('-'));
+        }
+        if (what == QLatin1String("clipboard"))
+            return QApplication::clipboard()->text() + QLatin1Char('|') +
+                   form->RichE->toPlainText();
+        return form->RichE->toPlainText();
+    }
+
     QMenu *menuHolding(QAction *action)
     {
         for (QObject *holder : action->associatedObjects()) {
@@ -89,29 +142,44 @@ private slots:
     {
         QTest::addColumn<QKeyCombination>("key");
         QTest::addColumn<QString>("item");
-        QTest::newRow("Ctrl+A") << QKeyCombination(Qt::ControlModifier, Qt::Key_A) << "Novo1";
-        QTest::newRow("Ctrl+B") << QKeyCombination(Qt::ControlModifier, Qt::Key_B) << "Abrir1";
-        QTest::newRow("Ctrl+S") << QKeyCombination(Qt::ControlModifier, Qt::Key_S) << "Salvar1";
-        QTest::newRow("Ctrl+P") << QKeyCombination(Qt::ControlModifier, Qt::Key_P) << "Imprimir1";
-        QTest::newRow("Ctrl+F") << QKeyCombination(Qt::ControlModifier, Qt::Key_F) << "Font";
-        QTest::newRow("Ctrl+N") << QKeyCombination(Qt::ControlModifier, Qt::Key_N) << "Negrito2";
-        QTest::newRow("Ctrl+I") << QKeyCombination(Qt::ControlModifier, Qt::Key_I) << "Itlico1";
-        QTest::newRow("Ctrl+T") << QKeyCombination(Qt::ControlModifier, Qt::Key_T) << "Tachado1";
-        QTest::newRow("F1") << QKeyCombination(Qt::Key_F1) << "Autor1";
+        QTest::addColumn<QString>("opens"); // a modal dialog, a window or nothing
+        QTest::newRow("Ctrl+A") << QKeyCombination(Qt::ControlModifier, Qt::Key_A) << "Novo1"
+                                << "";
+        QTest::newRow("Ctrl+B") << QKeyCombination(Qt::ControlModifier, Qt::Key_B) << "Abrir1"
+                                << "dialog";
+        QTest::newRow("Ctrl+S") << QKeyCombination(Qt::ControlModifier, Qt::Key_S) << "Salvar1"
+                                << "dialog";
+        QTest::newRow("Ctrl+P") << QKeyCombination(Qt::ControlModifier, Qt::Key_P) << "Imprimir1"
+                                << "dialog";
+        QTest::newRow("Ctrl+F") << QKeyCombination(Qt::ControlModifier, Qt::Key_F) << "Font"
+                                << "dialog";
+        QTest::newRow("Ctrl+N") << QKeyCombination(Qt::ControlModifier, Qt::Key_N) << "Negrito2"
+                                << "";
+        QTest::newRow("Ctrl+I") << QKeyCombination(Qt::ControlModifier, Qt::Key_I) << "Itlico1"
+                                << "";
+        QTest::newRow("Ctrl+T") << QKeyCombination(Qt::ControlModifier, Qt::Key_T) << "Tachado1"
+                                << "";
+        QTest::newRow("F1") << QKeyCombination(Qt::Key_F1) << "Autor1"
+                            << "window";
     }
     void shortcutsReachTheFirstItemCarryingThem()
     {
         QFETCH(QKeyCombination, key);
         QFETCH(QString, item);
+        QFETCH(QString, opens);
         QList<QAction *> all = form->findChildren<QAction *>();
         std::vector<std::unique_ptr<QSignalSpy>> spies;
         for (QAction *action : all)
             spies.push_back(std::make_unique<QSignalSpy>(action, &QAction::triggered));
         form->RichE->setFocus();
         const QString before = form->RichE->toPlainText();
-        // Some of these commands open dialogs: close any.
-        test::whenModalOpens([](QWidget *modal) { modal->close(); }, 2000);
+        if (opens == QLatin1String("dialog"))
+            test::whenModalOpens([](QWidget *modal) { modal->close(); });
         QTest::keyClick(form->RichE, key.key(), key.keyboardModifiers());
+        if (opens == QLatin1String("window")) {
+            QTRY_VERIFY(QApplication::activeWindow() != form.get());
+            QApplication::activeWindow()->close();
+        }
         for (size_t i = 0; i < all.size(); ++i) {
             const bool expected = all[qsizetype(i)]->objectName() == item;
             QCOMPARE(spies[i]->count() == 1, expected);
@@ -179,34 +247,36 @@ private slots:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("dialog");
         QTest::newRow("ToolButton1") << "ToolButton1"
-                                     << "Novo1";
+                                     << "Novo1" << false;
         QTest::newRow("ToolButton2") << "ToolButton2"
-                                     << "Abrir1";
+                                     << "Abrir1" << true;
         QTest::newRow("ToolButton3") << "ToolButton3"
-                                     << "Salvar1";
+                                     << "Salvar1" << true;
         QTest::newRow("ToolButton12") << "ToolButton12"
-                                      << "Imprimir1";
+                                      << "Imprimir1" << true;
         QTest::newRow("N") << "N"
-                           << "Negrito2";
+                           << "Negrito2" << false;
         QTest::newRow("I") << "I"
-                           << "Itlico1";
+                           << "Itlico1" << false;
         QTest::newRow("S") << "S"
-                           << "Sublinhado1";
+                           << "Sublinhado1" << false;
         QTest::newRow("T") << "T"
-                           << "Tachado1";
+                           << "Tachado1" << false;
         QTest::newRow("FontBotao") << "FontBotao"
-                                   << "Font";
+                                   << "Font" << true;
         QTest::newRow("SP") << "SP"
-                            << "Cor1";
+                            << "Cor1" << true;
     }
     void routersRunTheirMenuItem()
     {
         QFETCH(QString, button);
         QFETCH(QString, item);
+        QFETCH(bool, dialog);
         QSignalSpy spy(this->item(item), &QAction::triggered);
-        // The commands behind these items may open dialogs: close any.
-        test::whenModalOpens([](QWidget *modal) { modal->close(); }, 1000);
+        if (dialog)
+            test::whenModalOpens([](QWidget *modal) { modal->close(); });
         QTest::mouseClick(form->findChild<QToolButton *>(button), Qt::LeftButton);
         QTRY_COMPARE(spy.count(), 1);
     }
@@ -234,6 +304,127 @@ private slots:
         QCOMPARE(spy.count(), 0);
     }
 
+    // Each router, called as the button calls it, runs its item's command:
+    // what the command does shows. While the item is disabled the router
+    // does nothing. "what" names what is looked at: the text, the clipboard
+    // and the text, the dialog that opened, the text's style, or how the
+    // program's loop ended.
+    void routersRunTheirItemsCommand_data()
+    {
+        QTest::addColumn<QString>("router");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("disabled");
+        QTest::addColumn<QString>("enabled");
+        auto row = [](const char *router, const char *item, const char *what, const char *disabled,
+                      const char *enabled) {
+            QTest::newRow(router) << router << item << what << disabled << enabled;
+        };
+        row("ToolButton1Click", "Novo1", "text", "abc", "");
+        row("ToolButton2Click", "Abrir1", "dialog", "", "Abrir");
+        row("ToolButton3Click", "Salvar1", "dialog", "", "Salvar");
+        row("ToolButton6Click", "Copiar1", "clipboard", "colado|abc", "abc|abc");
+        row("ToolButton7Click", "Recortar1", "clipboard", "colado|abc", "abc|");
+        row("ToolButton9Click", "Colar1", "clipboard", "colado|abc", "colado|colado");
+        row("ToolButton12Click", "Imprimir1", "dialog", "", "imprimir");
+        row("ToolButton14Click", "Sair1", "exit", "watchdog", "ended");
+        row("NClick", "Negrito2", "style", "----", "B---");
+        row("IClick", "Itlico1", "style", "----", "-I--");
+        row("SClick", "Sublinhado1", "style", "----", "--U-");
+        row("TClick", "Tachado1", "style", "----", "---S");
+        row("FontBotaoClick", "Font", "dialog", "", "Fontedlg");
+        row("SPClick", "Cor1", "dialog", "", "Cores");
+    }
+    void routersRunTheirItemsCommand()
+    {
+        QFETCH(QString, router);
+        QFETCH(QString, item);
+        QFETCH(QString, what);
+        QFETCH(QString, disabled);
+        QFETCH(QString, enabled);
+        form->RichE->setFocus();
+        QTest::keyClicks(form->RichE, QStringLiteral("abc"));
+        form->RichE->selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("colado"));
+        QAction *command = this->item(item);
+        QVERIFY(command);
+        for (bool on : {false, true}) {
+            form->Colar1->setEnabled(true);
+            command->setEnabled(on);
+            QCOMPARE(runRouter(router, what), on ? enabled : disabled);
+        }
+    }
+
+    // A router's button is enabled exactly when its item is, whatever
+    // changes the item; the other buttons keep their own state.
+    void buttonsFollowTheirItems_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("item"); // empty: follows none
+        const char *rows[][2] = {
+            {"ToolButton1", "Novo1"},
+            {"ToolButton2", "Abrir1"},
+            {"ToolButton3", "Salvar1"},
+            {"ToolButton6", "Copiar1"},
+            {"ToolButton7", "Recortar1"},
+            {"ToolButton9", "Colar1"},
+            {"ToolButton12", "Imprimir1"},
+            {"ToolButton14", "Sair1"},
+            {"N", "Negrito2"},
+            {"I", "Itlico1"},
+            {"S", "Sublinhado1"},
+            {"T", "Tachado1"},
+            {"FontBotao", "Font"},
+            {"SP", "Cor1"},
+            {"ToolButton24", ""},
+            {"ToolButton8", ""},
+            {"ToolButton10", ""},
+            {"ToolButton16", ""},
+        };
+        for (const auto &row : rows)
+            QTest::newRow(row[0]) << row[0] << row[1];
+    }
+    void buttonsFollowTheirItems()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, item);
+        auto *tool = form->findChild<QToolButton *>(button);
+        QVERIFY(tool);
+        const QList<QAction *> items = form->findChildren<QAction *>();
+        for (bool on : {true, false, true}) {
+            for (QAction *action : items)
+                action->setEnabled(on);
+            QCOMPARE(tool->isEnabled(), item.isEmpty() || on);
+        }
+        if (item.isEmpty())
+            return;
+        // Only its own item moves it.
+        for (QAction *action : items)
+            action->setEnabled(action->objectName() == item);
+        QVERIFY(tool->isEnabled());
+        this->item(item)->setEnabled(false);
+        QVERIFY(!tool->isEnabled());
+    }
+
+    // The edit buttons through the commands that move them.
+    void editButtonsFollowTheEditCommands()
+    {
+        auto buttons = [this] {
+            return QString(form->ToolButton7->isEnabled() ? QLatin1Char('X') : QLatin1Char('-')) +
+                   (form->ToolButton6->isEnabled() ? QLatin1Char('C') : QLatin1Char('-')) +
+                   (form->ToolButton9->isEnabled() ? QLatin1Char('V') : QLatin1Char('-'));
+        };
+        QCOMPARE(buttons(), QStringLiteral("---"));
+        form->RichE->setFocus();
+        QTest::keyClicks(form->RichE, QStringLiteral("abc"));
+        QCOMPARE(buttons(), QStringLiteral("XC-"));
+        form->RichE->selectAll();
+        QTest::mouseClick(form->ToolButton6, Qt::LeftButton);
+        QCOMPARE(buttons(), QStringLiteral("XCV"));
+        form->Novo1->trigger();
+        QCOMPARE(buttons(), QStringLiteral("---"));
+    }
+
     void checkButtonsKeepTheirOwnState()
     {
         QVERIFY(form->N->isCheckable());
@@ -244,50 +435,57 @@ private slots:
         QVERIFY(!form->N->isChecked());
     }
 
-    void hintsShowAsTooltipAndInPanelZero_data()
+    // A control's hint in its three places: the short part as tooltip and
+    // accessible name, the long part in panel 0 and as accessible
+    // description (a hint without a short part names by its long part).
+    void hintsReachTooltipPanelAndScreenReader_data()
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("tooltip");
         QTest::addColumn<QString>("panel");
-        QTest::newRow("ToolButton1") << "ToolButton1"
-                                     << "Novo"
-                                     << "Novo documento.";
-        QTest::newRow("ToolButton14") << "ToolButton14"
-                                      << "Fechar"
-                                      << "Fecha o programa.";
-        QTest::newRow("FontBox") << "FontBox"
-                                 << "Font"
-                                 << "Muda o tipo de font do documento.";
-        QTest::newRow("TamBox") << "TamBox"
-                                << "Tamanho da font"
-                                << "Muda o tamanho da font.";
-        QTest::newRow("SP") << "SP"
-                            << "Cor de Segundo Plano"
-                            << "Muda a cor de fundo do texto.";
-        QTest::newRow("RichE") << "RichE"
-                               << ""
-                               << "§Velmorath§|";
-        QTest::newRow("SpeedButton1") << "SpeedButton1"
-                                      << ""
-                                      << "PassWord";
-        QTest::newRow("SpeedButton2") << "SpeedButton2"
-                                      << ""
-                                      << "Data e Hora.";
-        QTest::newRow("SpeedButton3") << "SpeedButton3"
-                                      << ""
-                                      << "Calculadora.";
-        QTest::newRow("empty toolbar area") << "ToolButton23"
-                                            << ""
-                                            << "";
-        QTest::newRow("status bar") << "Status"
-                                    << ""
-                                    << "";
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("description");
+        const QString copy = QString::fromUtf8("Copia uma string para a área de transferência.");
+        const QString cut = QString::fromUtf8("Recorta uma string para a área de trasferência.");
+        const QString font = QStringLiteral("Permite modificar todas as caracteristicas da fonte.");
+        auto row = [](const QString &control, const QString &tooltip, const QString &panel,
+                      const QString &name, const QString &description) {
+            QTest::newRow(qPrintable(control))
+                << control << tooltip << panel << name << description;
+        };
+        auto button = [&row](const QString &control, const QString &tip, const QString &text) {
+            row(control, tip, text, tip, text);
+        };
+        button("ToolButton1", "Novo", "Novo documento.");
+        button("ToolButton2", "Abrir", "Abre um arquivo.");
+        button("ToolButton6", "Copiar", copy);
+        button("ToolButton7", "Recortar", cut);
+        button("ToolButton14", "Fechar", "Fecha o programa.");
+        button("FontBox", "Font", "Muda o tipo de font do documento.");
+        button("TamBox", "Tamanho da font", "Muda o tamanho da font.");
+        button("N", "Negrito", "Coloca o Texto em Negrito.");
+        button("I", QString::fromUtf8("Itálico"), QString::fromUtf8("Coloca o Texto em Itálico."));
+        button("S", "Sublinhado", "Coloca o Texto em Sublinhado.");
+        button("T", "Tachado", "Coloca o Texto Tachado.");
+        button("FontBotao", "Font", font);
+        button("ToolButton24", "Cor da Font", "Modifica a cor da Font.");
+        button("SP", "Cor de Segundo Plano", "Muda a cor de fundo do texto.");
+        button("ToolButton8", "Alinhar a Esquerda", "Alinha o texto a esquerda.");
+        button("ToolButton10", "Centralizar", "Centraliza o texto.");
+        button("ToolButton16", "Alinhar a direita", "Alinha o texto a direita.");
+        row("RichE", "", QString::fromUtf8("§Velmorath§|"), QString::fromUtf8("§Velmorath§"), "");
+        row("SpeedButton1", "", "PassWord", "PassWord", "");
+        row("SpeedButton2", "", "Data e Hora.", "Data e Hora.", "");
+        row("SpeedButton3", "", "Calculadora.", "Calculadora.", "");
+        row("ToolButton23", "", "", "", ""); // an empty stretch of toolbar
     }
-    void hintsShowAsTooltipAndInPanelZero()
+    void hintsReachTooltipPanelAndScreenReader()
     {
         QFETCH(QString, control);
         QFETCH(QString, tooltip);
         QFETCH(QString, panel);
+        QFETCH(QString, name);
+        QFETCH(QString, description);
         auto *widget = form->findChild<QWidget *>(control);
         QVERIFY(widget);
         // Start from a control with a hint so that a change is visible.
@@ -296,6 +494,19 @@ private slots:
         QTest::mouseMove(widget, QPoint(4, 4));
         QTRY_COMPARE(form->Status->panelText(0), panel);
         QCOMPARE(widget->toolTip(), tooltip);
+        QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(reader);
+        QCOMPARE(reader->text(QAccessible::Name), name);
+        QCOMPARE(reader->text(QAccessible::Description), description);
+    }
+
+    void statusBarHasNoHint()
+    {
+        QTest::mouseMove(form->ToolButton2);
+        QTRY_COMPARE(form->Status->panelText(0), QStringLiteral("Abre um arquivo."));
+        QTest::mouseMove(form->Status, QPoint(4, 4));
+        QTRY_COMPARE(form->Status->panelText(0), QString());
+        QCOMPARE(form->Status->toolTip(), QString());
     }
 
     void openMenuShowsTheHighlightedItemsHint_data()

@@ -1,7 +1,6 @@
 // The main window on a screen of twice the density (QT_SCALE_FACTOR=2): the
 // layout keeps its geometry in device-independent pixels and the pictures
-// come with twice their pixels. With VELMORATH_SCREENSHOT_DIR set, the window
-// is saved there as main-window-2x.png.
+// come with twice their pixels.
 #include "TestSupport.h"
 #include "common/Pictures.h"
 #include "document/RichEdit.h"
@@ -45,7 +44,7 @@ class TestHighDpi : public QObject {
 
 private slots:
     void init();
-    void cleanup() { form.reset(); }
+    void cleanup() { form.close(); }
 
     void windowIsScaledByTwo();
     void layoutKeepsItsGeometry_data();
@@ -56,18 +55,15 @@ private slots:
     void picturesHaveTwiceThePixels();
     void controlsShowTheDoubleSizePictures_data();
     void controlsShowTheDoubleSizePictures();
-    void screenshot();
 
 private:
-    std::unique_ptr<TForm1> form;
+    test::MainWindowFixture form;
 };
 
 void TestHighDpi::init()
 {
     QVERIFY(scaledByTwo);
-    form = std::make_unique<TForm1>();
-    form->showCentred();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QVERIFY(form.open());
 }
 
 void TestHighDpi::windowIsScaledByTwo()
@@ -198,23 +194,6 @@ void TestHighDpi::controlsShowTheDoubleSizePictures()
     // the blue A) is centred in it rather than stretched to fill it.
     QCOMPARE(pixmap.devicePixelRatio(), 2.0);
     QCOMPARE(std::max(pixmap.width(), pixmap.height()), 32);
-}
-
-void TestHighDpi::screenshot()
-{
-    const QString folder = qEnvironmentVariable("VELMORATH_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        QSKIP("set VELMORATH_SCREENSHOT_DIR to save the screenshot");
-    form->RichE->setPlainText(QStringLiteral("Velmorath numa tela de densidade dupla.\n"
-                                             "Os desenhos e o texto continuam nítidos."));
-    form->RichE->setFocus();
-    QTest::qWait(100);
-    const QPixmap shot = form->grab();
-    QCOMPARE(shot.devicePixelRatio(), 2.0);
-    QVERIFY(QDir().mkpath(folder));
-    const QString file = QDir(folder).filePath(QStringLiteral("main-window-2x.png"));
-    QVERIFY2(shot.save(file), qPrintable(file));
-    qInfo().noquote() << "Saved" << file;
 }
 
 VELMORATH_TEST_MAIN(TestHighDpi)

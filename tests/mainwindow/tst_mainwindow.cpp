@@ -285,12 +285,17 @@ private slots:
             else
                 form->close();
         });
-        // A watchdog: the loop must end by the command, not by this timer.
+        // A watchdog: the loop must end by the command, not by this timer,
+        // which goes with the test (left running, it would end a later
+        // test's dialog at once).
         bool watchdog = false;
-        QTimer::singleShot(5000, qApp, [&] {
+        QTimer dog;
+        dog.setSingleShot(true);
+        connect(&dog, &QTimer::timeout, qApp, [&] {
             watchdog = true;
             QApplication::exit(1);
         });
+        dog.start(5000);
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(!watchdog);
     }
@@ -362,30 +367,8 @@ private slots:
         QCOMPARE(shown.family(), QStringLiteral("MS Sans Serif"));
         QCOMPARE(widget->font().pointSize(), 8);
         QCOMPARE(QFontMetrics(widget->font()).height(), 13); // the classic 8-point line
-    }
-
-    // Writes the README's picture of the window when asked to.
-    void screenshot()
-    {
-        const QString folder = qEnvironmentVariable("VELMORATH_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            QSKIP("VELMORATH_SCREENSHOT_DIR not set");
-        form->RichE->setPlainText(QStringLiteral("Olá! Este é o editor |§Velmorath§|."));
-        QTest::mouseMove(form->ToolButton2);
-        QTRY_VERIFY(!form->Status->panelText(0).isEmpty());
-        QVERIFY(form->grab().save(folder + QStringLiteral("/main-window.png")));
-
-        // The bottom bar of a wider window, with the caret panel and the clock.
-        form->resize(800, form->height());
-        form->RichE->setFocus();
-        QTest::keyClick(form->RichE, Qt::Key_End, Qt::ControlModifier);
-        QTest::keyClick(form->RichE, Qt::Key_Return);
-        QTest::keyClicks(form->RichE, QStringLiteral("Segunda linha"));
-        QTest::mouseClick(form->SpeedButton2, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!form->DH->text().isEmpty(), 3000);
-        QTest::mouseMove(form->SpeedButton2);
-        QTRY_COMPARE(form->Status->panelText(0), QStringLiteral("Data e Hora."));
-        QVERIFY(form->Panel1->grab().save(folder + QStringLiteral("/status-bar.png")));
+        if (holder != form.get())
+            holder->close();
     }
 
     void qtDialogsSpeakPortuguese()

@@ -3,7 +3,6 @@
 #include "LockHolder.h"
 #include "TestSupport.h"
 
-#include "common/ErrorBox.h"
 #include "common/Settings.h"
 #include "mainwindow/Editor.h"
 #include "password/PasswordCheck.h"
@@ -40,16 +39,22 @@ public:
     std::function<QString()> probe;
 
     MessageLog() { arm(state_, &probe); }
-    ~MessageLog() { state_->over = true; }
+    ~MessageLog()
+    {
+        state_->over = true;
+        delete state_->waiting.data();
+    }
 
 private:
     struct State {
         QStringList texts, seen;
         bool over = false;
+        QPointer<QTimer> waiting;
     };
+    // Whether any box comes is what the log tells: its answers may go unused.
     static void arm(std::shared_ptr<State> state, std::function<QString()> *probe)
     {
-        test::whenModalOpens(
+        state->waiting = test::whenModalOpens(
             [state, probe](QWidget *modal) {
                 if (state->over)
                     return; // the test that wanted these is gone
@@ -62,7 +67,7 @@ private:
                 else
                     modal->close();
             },
-            10000);
+            10000, true);
     }
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
@@ -94,7 +99,7 @@ private:
     QTemporaryDir dir_;
     QString registry_;
     CountingDesktop desktop_;
-    std::unique_ptr<TForm1> main_;
+    test::MainWindowFixture main_;
 
     QString storedWallpaper() const
     {
@@ -120,12 +125,10 @@ private slots:
     {
         QVERIFY(dir_.isValid());
         Services::setDesktop(&desktop_);
-        main_ = std::make_unique<TForm1>();
-        main_->showCentred();
-        QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
     }
     void init()
     {
+        QVERIFY(main_.open());
         registry_ = dir_.filePath(QStringLiteral("HKEY_CURRENT_USER.reg"));
         QFile::remove(registry_);
         Services::setRegistryFactory(
@@ -133,6 +136,7 @@ private slots:
         desktop_.applied = 0;
         Settings::resetPassword();
     }
+    void cleanup() { main_.close(); }
     void cleanupTestCase()
     {
         Services::setDesktop(nullptr);
@@ -353,11 +357,15 @@ private slots:
             QTRY_VERIFY(!form);
             return;
         }
-        const QString expected = answer == "invalid"
-                                     ? QStringLiteral("Senha Inválida!")
-                                     : ErrorBox::withFullStop(PasswordCheck::damagedText());
+        // A quote mark ends it: the error box adds no full stop.
+        const QString expected =
+            answer == "invalid"
+                ? QStringLiteral("Senha Inválida!")
+                : QStringLiteral("A senha guardada nas configurações (%1) está danificada: "
+                                 "nenhuma senha é aceita. Para voltar à senha original, execute "
+                                 "\"velmorath-password --reset\"")
+                      .arg(path);
         QCOMPARE(log.texts(), QStringList{expected});
-        QVERIFY(answer == "invalid" || expected.contains(QStringLiteral("--reset")));
         QVERIFY(form && form->isVisible());
         QCOMPARE(form->Edit1->text(), QString());
         QVERIFY(storedWallpaper().isEmpty());
@@ -667,20 +675,6 @@ private slots:
     {
         QFETCH(QString, password);
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, PasswordCheck::hash(password));
-    }
-
-    void screenshot()
-    {
-        const QByteArray folder = qgetenv("VELMORATH_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            QSKIP("VELMORATH_SCREENSHOT_DIR is not set");
-        QPointer<TForm3> form = openWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(form));
-        QTest::keyClicks(form->Edit1, QStringLiteral("vel"));
-        QTest::qWait(300);
-        QVERIFY(form->grab().save(
-            QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("password-window.png"))));
-        form->close();
     }
 };
 

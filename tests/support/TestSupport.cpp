@@ -4,6 +4,8 @@
 #include "mainwindow/Editor.h"
 
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTimer>
 
 namespace velmorath::test {
@@ -13,45 +15,107 @@ void setupForTests(QApplication &app)
     setupApplication(app);
 }
 
-static QObject *pendingAnswers()
+namespace {
+
+QObject *pendingAnswers()
 {
     static QObject *owner = new QObject(qApp);
     return owner;
 }
 
-void cancelModalAnswers()
+// Answers that gave up without a dialog since the last check.
+int unusedAnswers = 0;
+
+constexpr const char *Optional = "velmorathOptionalAnswer";
+
+QString describe(QWidget *window)
 {
+    return QStringLiteral("%1 \"%2\" (%3)")
+        .arg(QString::fromLatin1(window->metaObject()->className()), window->objectName(),
+             window->windowTitle());
+}
+
+// Qt's own windows that outlive what showed them: a tooltip hides itself.
+bool belongsToQt(QWidget *window)
+{
+    return window->inherits("QTipLabel");
+}
+
+} // namespace
+
+int cancelModalAnswers()
+{
+    int left = unusedAnswers;
+    unusedAnswers = 0;
     // An answer may own another (a message catcher): each goes once.
     QList<QPointer<QTimer>> timers;
     for (QTimer *timer : pendingAnswers()->findChildren<QTimer *>())
         timers.append(timer);
-    for (const QPointer<QTimer> &timer : timers)
+    for (const QPointer<QTimer> &timer : timers) {
+        if (timer && !timer->property(Optional).toBool())
+            ++left;
         delete timer.data();
+    }
+    return left;
+}
+
+void verifyNothingLeftOver(const QList<QWidget *> &kept)
+{
+    const int unused = cancelModalAnswers();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList leaked;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (kept.contains(window) || belongsToQt(window))
+            continue;
+        // A hidden window with a parent goes with its parent.
+        if (!window->isVisible() && window->parentWidget())
+            continue;
+        leaked << describe(window);
+        window->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY2(unused == 0,
+             qPrintable(QStringLiteral("%1 dialog answer(s) no dialog took").arg(unused)));
+    QVERIFY2(leaked.isEmpty(),
+             qPrintable(QStringLiteral("windows left open: ") + leaked.join(QStringLiteral(", "))));
+}
+
+void printToPdf(TForm1 &form, const QString &pdf)
+{
+    QPrinter *printer = form.imprimir->printer();
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(pdf);
+    whenModalOpens([](QWidget *modal) { static_cast<QDialog *>(modal)->done(QDialog::Accepted); });
 }
 
 MainWindowFixture::MainWindowFixture() = default;
 MainWindowFixture::~MainWindowFixture() = default;
 
-bool MainWindowFixture::open()
+void MainWindowFixture::create()
 {
     form_ = std::make_unique<TForm1>();
+}
+
+bool MainWindowFixture::open()
+{
+    create();
     form_->showCentred();
     return QTest::qWaitForWindowActive(form_.get());
 }
 
 void MainWindowFixture::close()
 {
-    cancelModalAnswers();
-    // Windows the commands opened (the About window) go with the test.
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (window != form_.get() && window->isVisible())
-            window->close();
+    // No answer may fire at a window being deleted.
+    const int unused = cancelModalAnswers();
+    unusedAnswers += unused;
     form_.reset();
+    verifyNothingLeftOver();
 }
 
-QTimer *whenModalOpens(std::function<void(QWidget *)> answer, int timeoutMs)
+QTimer *whenModalOpens(std::function<void(QWidget *)> answer, int timeoutMs, bool optional)
 {
     auto *timer = new QTimer(pendingAnswers());
+    timer->setProperty(Optional, optional);
     auto elapsed = std::make_shared<int>(0);
     constexpr int step = 20;
     QObject::connect(timer, &QTimer::timeout, timer, [=] {
@@ -63,10 +127,14 @@ QTimer *whenModalOpens(std::function<void(QWidget *)> answer, int timeoutMs)
             *elapsed += step;
         if (modal && modal->isVisible() && !progress) {
             timer->stop();
+            timer->setParent(nullptr); // answered: no longer pending
             timer->deleteLater();
             answer(modal);
         } else if (*elapsed > timeoutMs) {
             timer->stop();
+            if (!timer->property(Optional).toBool())
+                ++unusedAnswers;
+            timer->setParent(nullptr);
             timer->deleteLater();
         }
     });
@@ -90,7 +158,7 @@ MessageCatcher::MessageCatcher(int timeoutMs)
                 modal->close();
             }
         },
-        timeoutMs);
+        timeoutMs, true);
 }
 
 MessageCatcher::~MessageCatcher()

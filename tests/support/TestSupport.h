@@ -16,15 +16,26 @@ namespace velmorath::test {
 
 // Calls answer with the next modal widget that opens (a dialog or message
 // box shown by exec()), the way Qt's own tests drive modal dialogs. Gives up
-// silently after timeoutMs; the caller's checks then fail.
-// Returns the pending answer's timer, which a test may stop.
-QTimer *whenModalOpens(std::function<void(QWidget *)> answer, int timeoutMs = 5000);
+// after timeoutMs; the caller's checks then fail, and so does the main
+// window fixture's cleanup: an answer no dialog took is a test's mistake.
+// Returns the pending answer's timer; deleting it withdraws the answer. An
+// optional answer (a catcher's, whose test asks whether a dialog came) may
+// go unused.
+QTimer *whenModalOpens(std::function<void(QWidget *)> answer, int timeoutMs = 5000,
+                       bool optional = false);
 
-// Drops every answer still waiting, so none leaks into the next test.
-void cancelModalAnswers();
+// Drops every answer still waiting, so none leaks into the next test, and
+// returns how many were waiting or gave up unused since the last call.
+int cancelModalAnswers();
+
+// Fails the running test, naming them, if answers were left unused or
+// windows other than `kept` are still open; closes and deletes the windows
+// either way, so that the next test starts alone.
+void verifyNothingLeftOver(const QList<QWidget *> &kept = {});
 
 // Text of the next modal message box, which is closed with its default button
-// (empty when none opened). Call before the command that shows it.
+// (empty when none opened). Call before the command that shows it. A catcher
+// may go unanswered: whether a box came is what it tells.
 class MessageCatcher {
 public:
     explicit MessageCatcher(int timeoutMs = 5000);
@@ -43,14 +54,22 @@ private:
     QPointer<QTimer> timer_;
 };
 
-// One main window per test: shown, centred and active at the start; closed
-// at the end with every window and pending dialog answer the test left.
+// Points the main window's printer at a PDF file, and confirms the next
+// print dialog as it stands: a dialog confirmed by its OK button would put
+// its own printer choice back in the file's place.
+void printToPdf(TForm1 &form, const QString &pdf);
+
+// One main window per test: shown, centred and active at the start (or only
+// created, for tests of a window never shown). close(), from cleanup(),
+// deletes it and fails the test if it left another window open or a dialog
+// answer unused (verifyNothingLeftOver).
 class MainWindowFixture {
 public:
     MainWindowFixture();
     ~MainWindowFixture();
     // False when the window never became active.
     bool open();
+    void create();
     void close();
     TForm1 *operator->() const { return form_.get(); }
     TForm1 &operator*() const { return *form_; }

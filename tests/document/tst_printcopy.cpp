@@ -1,0 +1,125 @@
+// The copy of a text that goes to the printer: the screen's font and colours
+// carried into it, break opportunities in long runs, the text left alone.
+#include "TestSupport.h"
+
+#include "document/PrintBreaks.h"
+#include "document/PrintCopy.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+
+using namespace velmorath;
+
+namespace {
+
+const QColor Blue(0, 0, 255), Yellow(255, 255, 0);
+
+QFont serif()
+{
+    QFont font(QStringLiteral("DejaVu Serif"));
+    font.setPointSize(14);
+    font.setBold(true);
+    return font;
+}
+
+QColor inkAt(const QTextDocument &document, int position)
+{
+    QTextCursor cursor(const_cast<QTextDocument *>(&document));
+    cursor.setPosition(position);
+    cursor.movePosition(QTextCursor::NextCharacter);
+    return cursor.charFormat().foreground().color();
+}
+
+} // namespace
+
+class TestPrintCopy : public QObject {
+    Q_OBJECT
+private slots:
+    void carriesFontAndColours();
+    void keepsAColourTheTextHasItself();
+    void keepsTheParagraphsAndTheirAlignment();
+    void longRunsGetBreakOpportunities_data();
+    void longRunsGetBreakOpportunities();
+};
+
+void TestPrintCopy::carriesFontAndColours()
+{
+    QTextDocument text;
+    text.setPlainText(QStringLiteral("um\ndois"));
+    const auto copy = printableCopy(text, serif(), Blue, Yellow);
+    QCOMPARE(copy->defaultFont().family(), QStringLiteral("DejaVu Serif"));
+    QCOMPARE(copy->defaultFont().pointSize(), 14);
+    QVERIFY(copy->defaultFont().bold());
+    QCOMPARE(inkAt(*copy, 0), Blue);
+    QCOMPARE(inkAt(*copy, 5), Blue);
+    QCOMPARE(copy->rootFrame()->frameFormat().background().color(), Yellow);
+    // The text itself keeps no colour: the screen has it in its palette.
+    QVERIFY(!QTextCursor(text.begin()).charFormat().hasProperty(QTextFormat::ForegroundBrush));
+    QVERIFY(!text.rootFrame()->frameFormat().hasProperty(QTextFormat::BackgroundBrush));
+    QCOMPARE(copy->toPlainText(), QStringLiteral("um\ndois"));
+}
+
+void TestPrintCopy::keepsAColourTheTextHasItself()
+{
+    QTextDocument text;
+    text.setPlainText(QStringLiteral("verde"));
+    QTextCursor all(&text);
+    all.select(QTextCursor::Document);
+    QTextCharFormat green;
+    green.setForeground(QColor(0, 128, 0));
+    all.mergeCharFormat(green);
+    const auto copy = printableCopy(text, serif(), Blue, Yellow);
+    QCOMPARE(inkAt(*copy, 0), QColor(0, 128, 0));
+}
+
+void TestPrintCopy::keepsTheParagraphsAndTheirAlignment()
+{
+    QTextDocument text;
+    text.setPlainText(QStringLiteral("esquerda\ndireita\ncentro"));
+    const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};
+    QTextBlock block = text.begin();
+    for (Qt::Alignment alignment : alignments) {
+        QTextBlockFormat format;
+        format.setAlignment(alignment);
+        QTextCursor(block).mergeBlockFormat(format);
+        block = block.next();
+    }
+    const auto copy = printableCopy(text, serif(), Blue, Yellow);
+    QCOMPARE(copy->blockCount(), 3);
+    QCOMPARE(copy->findBlockByNumber(0).blockFormat().alignment(), Qt::AlignLeft);
+    QCOMPARE(copy->findBlockByNumber(1).blockFormat().alignment(), Qt::AlignRight);
+    QCOMPARE(copy->findBlockByNumber(2).blockFormat().alignment(), Qt::AlignHCenter);
+}
+
+// Zero-width spaces only in paragraphs with runs longer than LongRun
+// characters, in the copy only.
+void TestPrintCopy::longRunsGetBreakOpportunities_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("added");
+    const QString run(PrintBreaks::LongRun, QLatin1Char('m'));
+    QTest::newRow("short lines") << QStringLiteral("curto\noutro") << 0;
+    QTest::newRow("a run just long enough to stay") << run + QStringLiteral(" fim") << 0;
+    QTest::newRow("a run 80 characters too long") << run + QString(80, QLatin1Char('x')) << 10;
+    QTest::newRow("two paragraphs, one too long")
+        << QStringLiteral("curto\n") + run + QStringLiteral("xyz") << 1;
+}
+
+void TestPrintCopy::longRunsGetBreakOpportunities()
+{
+    QFETCH(QString, text);
+    QFETCH(int, added);
+    QTextDocument document;
+    document.setPlainText(text);
+    const auto copy = printableCopy(document, serif(), Blue, Yellow);
+    const QString printed = copy->toPlainText();
+    QCOMPARE(printed.count(QChar(0x200b)), added);
+    QCOMPARE(QString(printed).remove(QChar(0x200b)), text);
+    QCOMPARE(document.toPlainText(), text);
+    QCOMPARE(inkAt(*copy, int(printed.size()) - 1), Blue);
+}
+
+VELMORATH_TEST_MAIN(TestPrintCopy)
+#include "tst_printcopy.moc"

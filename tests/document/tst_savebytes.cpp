@@ -1,0 +1,98 @@
+// The bytes Save writes for a text, taken from the text's document.
+#include "TestSupport.h"
+
+#include "document/SaveBytes.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+
+using namespace velmorath;
+
+class TestSaveBytes : public QObject {
+    Q_OBJECT
+private slots:
+    void paragraphsBecomeBytes_data();
+    void paragraphsBecomeBytes();
+    void firstCharacterWithoutAByteStopsIt_data();
+    void firstCharacterWithoutAByteStopsIt();
+    void progressEveryFourThousandParagraphs();
+};
+
+void TestSaveBytes::paragraphsBecomeBytes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << "" << QByteArray();
+    QTest::newRow("one line") << "carta" << QByteArray("carta");
+    QTest::newRow("CR LF between lines, none after the last")
+        << "a\nb\nc" << QByteArray("a\r\nb\r\nc");
+    QTest::newRow("empty last paragraph") << "fim\n" << QByteArray("fim\r\n");
+    QTest::newRow("empty lines") << "\n\n" << QByteArray("\r\n\r\n");
+    QTest::newRow("Windows-1252") << QString::fromUtf8("ação €\u2014")
+                                  << QByteArray("a\xe7\xe3o \x80\x97");
+    QTest::newRow("NUL and the undefined bytes")
+        << QString(QChar(0)) + QChar(0x81) + QChar(0x9d) << QByteArray("\x00\x81\x9d", 3);
+    QTest::newRow("tab") << "a\tb" << QByteArray("a\tb");
+    // A line separator typed within a paragraph (Shift+Enter) is a line end.
+    QTest::newRow("line separator")
+        << QString::fromUtf8("um\u2028dois") << QByteArray("um\r\ndois");
+}
+
+void TestSaveBytes::paragraphsBecomeBytes()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QTextDocument document;
+    document.setPlainText(text);
+    DocumentCodec::Encoder encoder = encodeForSave(document);
+    QVERIFY(!encoder.problem());
+    QCOMPARE(encoder.finish(), bytes);
+}
+
+void TestSaveBytes::firstCharacterWithoutAByteStopsIt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("character");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::newRow("first line") << QString::fromUtf8("ab\u0100c") << 0x100 << 1 << 3;
+    QTest::newRow("third paragraph")
+        << QString::fromUtf8("um\ndois\ntr\u00eas \u4e09 e \u56db") << 0x4e09 << 3 << 6;
+    QTest::newRow("after a line separator")
+        << QString::fromUtf8("um\u2028\u03a9") << 0x3a9 << 2 << 1;
+    QTest::newRow("surrogate pair is one column")
+        << QString::fromUtf8("\U0001F600x\n") << 0x1f600 << 1 << 1;
+}
+
+void TestSaveBytes::firstCharacterWithoutAByteStopsIt()
+{
+    QFETCH(QString, text);
+    QFETCH(int, character);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QTextDocument document;
+    document.setPlainText(text);
+    DocumentCodec::Encoder encoder = encodeForSave(document);
+    QVERIFY(encoder.problem());
+    QCOMPARE(int(encoder.problem()->character), character);
+    QCOMPARE(int(encoder.problem()->line), line);
+    QCOMPARE(int(encoder.problem()->column), column);
+    QCOMPARE(encoder.finish(), QByteArray());
+}
+
+// Long saves move their progress bar: the position of every 4,096th
+// paragraph, nothing more often.
+void TestSaveBytes::progressEveryFourThousandParagraphs()
+{
+    QTextDocument document;
+    // 10,000 paragraphs of "ab": each takes three positions.
+    document.setPlainText(QStringLiteral("ab\n").repeated(9999) + QStringLiteral("ab"));
+    QList<int> heard;
+    DocumentCodec::Encoder encoder =
+        encodeForSave(document, [&](int position) { heard.append(position); });
+    QCOMPARE(heard, (QList<int>{4095 * 3, 8191 * 3}));
+    QCOMPARE(encoder.finish().size(), 10000 * 4 - 2);
+}
+
+VELMORATH_TEST_MAIN(TestSaveBytes)
+#include "tst_savebytes.moc"
