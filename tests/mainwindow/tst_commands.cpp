@@ -112,7 +112,7 @@ private slots:
         // Some of these commands open dialogs: close any.
         test::whenModalOpens([](QWidget *modal) { modal->close(); }, 2000);
         QTest::keyClick(form->RichE, key.key(), key.keyboardModifiers());
-        for (size_t i = 0; i < all.size(); ++i) {
+        for (size_t i = 0; i < spies.size(); ++i) {
             const bool expected = all[qsizetype(i)]->objectName() == item;
             QCOMPARE(spies[i]->count() == 1, expected);
         }
