@@ -667,6 +667,8 @@ void TestDocuments::openReadsTheSizeAtOpening()
 // before it is read, with its size and the limit, and the text as it was.
 void TestDocuments::memoryFailureWhileLoadingChangesNothing()
 {
+    if (!AddressSpaceCap::Usable)
+        QSKIP(AddressSpaceCap::Unusable);
     TForm1 &form = *fx.form;
     const QString path = fx.path("enorme.txt");
     QFile huge(path);

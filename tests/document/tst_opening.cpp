@@ -192,6 +192,8 @@ void TestOpening::fileTooLargeIsRefusedBeforeReading()
 // caret are as they were, and the area still works.
 void TestOpening::memoryRunningOutWhileFillingChangesNothing()
 {
+    if (!AddressSpaceCap::Usable)
+        QSKIP(AddressSpaceCap::Unusable);
     TForm1 &form = *fx.form;
     setUpText(form);
     const Before before = Before::of(form);

@@ -1,0 +1,15 @@
+# VELMORATH_SANITIZE builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer; any finding ends the program with a report.
+# The tests then run with the options in ASAN_OPTIONS etc. below (a caller's
+# own take precedence), leaks of the system's libraries being suppressed by
+# tests/sanitizer/lsan.supp.
+option(VELMORATH_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+if(VELMORATH_SANITIZE)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        message(FATAL_ERROR "VELMORATH_SANITIZE needs GCC or Clang")
+    endif()
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
