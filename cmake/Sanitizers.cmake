@@ -1,8 +1,7 @@
 # VELMORATH_SANITIZE builds everything with AddressSanitizer and
 # UndefinedBehaviorSanitizer; any finding ends the program with a report.
-# The tests then run with the options in ASAN_OPTIONS etc. below (a caller's
-# own take precedence), leaks of the system's libraries being suppressed by
-# tests/sanitizer/lsan.supp.
+# CTest gives each test the sanitizers' options (tests/CMakeLists.txt), leaks
+# of the system's libraries being suppressed by tests/sanitizer/lsan.supp.
 option(VELMORATH_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 
 if(VELMORATH_SANITIZE)
