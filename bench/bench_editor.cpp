@@ -556,8 +556,10 @@ void keysTable(Run &run)
         for (const QString &editor : run.editors)
             figures[editor] =
                 run.child("keys", editor, run.file("lines", size), size >= 50 * MB ? 120 : 60);
-        for (const QString &place : {"start", "middle", "end"}) {
-            for (const QString &key : {"char", "enter", "backspace"}) {
+        for (const QString &place :
+             {QStringLiteral("start"), QStringLiteral("middle"), QStringLiteral("end")}) {
+            for (const QString &key :
+                 {QStringLiteral("char"), QStringLiteral("enter"), QStringLiteral("backspace")}) {
                 const QString name = key + "_" + place + "_us";
                 const auto ratio = ratioOf(figures["ours"], name, small["ours"], name);
                 line(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
@@ -712,7 +714,7 @@ int runParent(const QStringList &args)
         run.font = form.RichE->font().toString();
     }
     // Ratios need ours and the plain-text baseline.
-    for (const QString &needed : {"ours", "qplaintextedit"}) {
+    for (const QString &needed : {QStringLiteral("ours"), QStringLiteral("qplaintextedit")}) {
         if (!run.editors.contains(needed))
             run.editors << needed;
     }

@@ -7,7 +7,10 @@ find_program(VELMORATH_BASH bash)
 if(VELMORATH_BASH)
     add_test(NAME windows_services
              COMMAND ${VELMORATH_BASH} ${CMAKE_CURRENT_LIST_DIR}/../scripts/windows-tests.sh)
-    set_tests_properties(windows_services PROPERTIES TIMEOUT 900)
+    # Its MinGW builds are kept here between runs and rebuilt only where
+    # their sources changed.
+    set_tests_properties(windows_services PROPERTIES TIMEOUT 900 LABELS "windows;slow"
+        ENVIRONMENT "VELMORATH_WINDOWS_SERVICES_BUILD=${PROJECT_BINARY_DIR}/windows-services")
     add_test(NAME windows_smoke
              COMMAND ${VELMORATH_BASH} ${CMAKE_CURRENT_LIST_DIR}/../scripts/windows-smoke.sh)
     # The kits live in the cache of the user who configures the build; the
@@ -20,5 +23,6 @@ if(VELMORATH_BASH)
         set(velmorath_windows_cache "$ENV{HOME}/.cache/velmorath-windows")
     endif()
     set_tests_properties(windows_smoke PROPERTIES TIMEOUT 1800 SKIP_RETURN_CODE 77
+        LABELS "windows;slow;gui"
         ENVIRONMENT "VELMORATH_WINDOWS_CACHE=${velmorath_windows_cache}")
 endif()

@@ -5,8 +5,11 @@
 #
 #   scripts/windows-tests.sh
 #
-# Missing tools are installed with apt-get (needs root). Everything is built
-# in a fresh temporary folder, which is removed at the end.
+# Missing tools are installed with apt-get (needs root). The builds go to
+# $VELMORATH_WINDOWS_SERVICES_BUILD when it is set (the test run keeps them
+# in its build folder, so that only what changed is rebuilt), otherwise to a
+# fresh temporary folder; the Wine prefix is always fresh and removed at the
+# end.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -31,6 +34,7 @@ if [ "$missing" = 1 ]; then
 fi
 
 work=$(mktemp -d -t velmorath-windows.XXXXXX)
+builds=${VELMORATH_WINDOWS_SERVICES_BUILD:-$work}
 prefix="$work/wineprefix"
 cleanup() {
     # Only the server of our own prefix; it takes its processes with it.
@@ -46,11 +50,15 @@ command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 
 for arch in i686 x86_64; do
     echo "== building for Windows $arch"
-    build="$work/build-$arch"
-    cmake -S "$root/windows" -B "$build" "${generator[@]}" \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-w64-$arch.cmake" \
-        -DCMAKE_BUILD_TYPE=Release >"$work/configure-$arch.log" ||
-        { cat "$work/configure-$arch.log"; exit 1; }
+    build="$builds/build-$arch"
+    # A kept build is configured once; its own dependencies (sources,
+    # headers, the CMake files) then decide what is rebuilt.
+    if [ ! -f "$build/CMakeCache.txt" ]; then
+        cmake -S "$root/windows" -B "$build" "${generator[@]}" \
+            -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-w64-$arch.cmake" \
+            -DCMAKE_BUILD_TYPE=Release >"$work/configure-$arch.log" ||
+            { cat "$work/configure-$arch.log"; rm -rf "$build"; exit 1; }
+    fi
     cmake --build "$build" --parallel 2
 
     # Static linking: nothing but system DLLs may be imported.
@@ -71,7 +79,7 @@ set +e
 LC_ALL=C.UTF-8 WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
     timeout -k 10 600 xvfb-run -a bash -c \
     '"$1" "$2" --scratch-profile 2>"$4"; status=$?; "$3" -w; exit $status' \
-    run "$wine64" "$work/build-x86_64/velmorath_win_tests.exe" "$wineserver" "$work/wine.log"
+    run "$wine64" "$builds/build-x86_64/velmorath_win_tests.exe" "$wineserver" "$work/wine.log"
 status=$?
 set -e
 if [ "$status" != 0 ]; then

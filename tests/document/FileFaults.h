@@ -23,6 +23,19 @@
 #include <thread>
 #include <unistd.h>
 
+// AddressSanitizer reserves terabytes of address space for its shadow memory
+// and aborts when a cap on it makes a reservation fail.
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORATH_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORATH_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef VELMORATH_ADDRESS_SANITIZER
+#define VELMORATH_ADDRESS_SANITIZER 0
+#endif
+
 namespace velmorath::test {
 
 // Runs `act` on the file's name, from another thread, as soon as the file is
@@ -66,6 +79,10 @@ private:
 // that a large allocation fails for real.
 class AddressSpaceCap {
 public:
+    static constexpr bool Usable = !VELMORATH_ADDRESS_SANITIZER;
+    static constexpr const char *Unusable = "AddressSanitizer cannot run under a cap on the "
+                                            "address space";
+
     explicit AddressSpaceCap(qint64 room)
     {
         getrlimit(RLIMIT_AS, &old_);

@@ -193,6 +193,8 @@ void TestOpening::fileTooLargeIsRefusedBeforeReading()
 // caret are as they were, and the area still works.
 void TestOpening::memoryRunningOutWhileFillingChangesNothing()
 {
+    if (!AddressSpaceCap::Usable)
+        QSKIP(AddressSpaceCap::Unusable);
     TForm1 &form = *fx.form;
     setUpText(form);
     const Before before = Before::of(form);
@@ -295,6 +297,8 @@ void TestOpening::nameThatIsNotUtf8IsExplained()
 // before it is read, with its size and the limit, and the text as it was.
 void TestOpening::memoryFailureWhileLoadingChangesNothing()
 {
+    if (!AddressSpaceCap::Usable)
+        QSKIP(AddressSpaceCap::Unusable);
     TForm1 &form = *fx.form;
     const QString path = fx.path("enorme.txt");
     QFile huge(path);

@@ -463,7 +463,8 @@ void TestSaving::longNamesAreSaved_data()
     const QString accented = QString(123, QChar(0xE7)) + QStringLiteral(".txt");
     QCOMPARE(QFile::encodeName(ascii).size(), 250);
     QCOMPARE(QFile::encodeName(accented).size(), 250);
-    for (const QString &how : {"replaced whole", "second hard link", "read-only folder"}) {
+    for (const QString &how : {QStringLiteral("replaced whole"), QStringLiteral("second hard link"),
+                               QStringLiteral("read-only folder")}) {
         QTest::addRow("ASCII, %s", qPrintable(how)) << ascii << how;
         QTest::addRow("accented, %s", qPrintable(how)) << accented << how;
     }

@@ -180,7 +180,7 @@ private slots:
             QTRY_VERIFY(QApplication::activeWindow() != form.get());
             QApplication::activeWindow()->close();
         }
-        for (size_t i = 0; i < all.size(); ++i) {
+        for (size_t i = 0; i < spies.size(); ++i) {
             const bool expected = all[qsizetype(i)]->objectName() == item;
             QCOMPARE(spies[i]->count() == 1, expected);
         }

@@ -254,7 +254,7 @@ private slots:
         }
         const RegistryFile store = stored(file_);
         int kept = 0;
-        for (const QString prefix : {QStringLiteral("a"), QStringLiteral("b")}) {
+        for (const QString &prefix : {QStringLiteral("a"), QStringLiteral("b")}) {
             for (int i = 0; i < Count; ++i)
                 kept += store.string(WriterKey, valueName(prefix, i)) == QString::number(i);
         }
