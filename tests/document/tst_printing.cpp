@@ -2,38 +2,16 @@
 // back with the poppler tools.
 #include "document/tst_documents_fixture.h"
 
+#include "PdfTools.h"
 #include "document/PrintBreaks.h"
 
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QProcess>
 
 using namespace velmorath;
 using namespace velmorath::test;
-
-namespace {
-
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000))
-        return QStringLiteral("<%1 did not run>").arg(program);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-QString pdfInfo(const QString &pdf, const QString &field)
-{
-    for (const QString &line : run(QStringLiteral("pdfinfo"), {pdf}).split(QLatin1Char('\n'))) {
-        if (line.startsWith(field + QLatin1Char(':')))
-            return line.mid(field.size() + 1).trimmed();
-    }
-    return QString();
-}
-
-} // namespace
 
 class TestPrinting : public QObject {
     Q_OBJECT
@@ -84,7 +62,7 @@ void TestPrinting::printsWholeTextUnderOpenDialogName()
     QVERIFY(QFileInfo::exists(pdf));
     QCOMPARE(pdfInfo(pdf, "Title"), source);
     QVERIFY2(pdfInfo(pdf, "Pages").toInt() >= 2, qPrintable(pdfInfo(pdf, "Pages")));
-    const QString printed = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    const QString printed = outputOf(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     QVERIFY2(printed.contains(QString::fromUtf8("linha número 1\n")),
              qPrintable(printed.left(200)));
     QVERIFY(printed.contains(QString::fromUtf8("linha número 150")));
@@ -232,7 +210,7 @@ void TestPrinting::printsALineWithoutSpaces()
     form.Imprimir1->trigger();
     // Page by page, without the page number Qt prints under each.
     QString printed;
-    const QStringList pages = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
+    const QStringList pages = outputOf(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
                                   .split(QLatin1Char('\f'), Qt::SkipEmptyParts);
     for (int page = 0; page < pages.size(); ++page) {
         QStringList rows = pages[page].split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -271,12 +249,13 @@ void TestPrinting::printCarriesFontAndColours()
     whenModalOpens([](QWidget *modal) { static_cast<QDialog *>(modal)->done(QDialog::Accepted); });
     form.Imprimir1->trigger();
 
-    QVERIFY2(run(QStringLiteral("pdffonts"), {pdf}).contains(QStringLiteral("DejaVuSerif-Bold")),
-             "the text area's font is printed");
+    QVERIFY2(
+        outputOf(QStringLiteral("pdffonts"), {pdf}).contains(QStringLiteral("DejaVuSerif-Bold")),
+        "the text area's font is printed");
     const QString image = fx.path("page");
-    run(QStringLiteral("pdftoppm"),
-        {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"),
-         QStringLiteral("-singlefile"), pdf, image});
+    outputOf(QStringLiteral("pdftoppm"),
+             {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"),
+              QStringLiteral("-singlefile"), pdf, image});
     const QImage page(image + QStringLiteral(".png"));
     QVERIFY(!page.isNull());
     // Background inside the margins, and ink only on the right half.

@@ -35,25 +35,16 @@ class CommandsTest : public QObject {
     {
         const QByteArray name = router.toLatin1();
         if (what == QLatin1String("exit")) {
-            // A watchdog ends the loop if the router does not; it must not
-            // outlive the loop, or it would end the next one of any test.
-            bool watchdog = false;
-            QTimer dog;
-            dog.setSingleShot(true);
-            connect(&dog, &QTimer::timeout, qApp, [&] {
-                watchdog = true;
-                QApplication::exit(1);
-            });
-            dog.start(300);
             bool found = false;
             QTimer::singleShot(0, form.get(),
                                [&] { found = QMetaObject::invokeMethod(form.get(), name); });
-            const int code = QApplication::exec();
+            // A watchdog ends the loop if the router does not.
+            const test::LoopEnd end = test::execWithWatchdog(300);
             if (!found)
                 return QStringLiteral("no handler ") + router;
-            if (watchdog)
+            if (end.byWatchdog)
                 return QStringLiteral("watchdog");
-            return code == 0 ? QStringLiteral("ended") : QString::number(code);
+            return end.code == 0 ? QStringLiteral("ended") : QString::number(end.code);
         }
         auto opened = std::make_shared<QString>();
         QPointer<QTimer> answer;

@@ -285,19 +285,10 @@ private slots:
             else
                 form->close();
         });
-        // A watchdog: the loop must end by the command, not by this timer,
-        // which goes with the test (left running, it would end a later
-        // test's dialog at once).
-        bool watchdog = false;
-        QTimer dog;
-        dog.setSingleShot(true);
-        connect(&dog, &QTimer::timeout, qApp, [&] {
-            watchdog = true;
-            QApplication::exit(1);
-        });
-        dog.start(5000);
-        QCOMPARE(QApplication::exec(), 0);
-        QVERIFY(!watchdog);
+        // The loop must end by the command, not by the watchdog.
+        const test::LoopEnd end = test::execWithWatchdog(5000);
+        QCOMPARE(end.code, 0);
+        QVERIFY(!end.byWatchdog);
     }
 
     // The windows' font "MS Sans Serif" 8 pt has a stand-in with its widths

@@ -1,6 +1,7 @@
 // Print through a real print queue: a CUPS scheduler of the test's own with a
 // PDF queue as the default printer, the print dialog answered as a user
 // answers it, the job followed through the scheduler to the paper it made.
+#include "PdfTools.h"
 #include "document/tst_documents_fixture.h"
 #include "printing/PrivateCups.h"
 
@@ -18,24 +19,6 @@ const QString NotValid = QString::fromUtf8("A impressora selecionada não é vá
 const QString PrintButton = QStringLiteral("&Imprimir");
 const QStringList Ended = {QStringLiteral("completed"), QStringLiteral("aborted"),
                            QStringLiteral("canceled")};
-
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000))
-        return QStringLiteral("<%1 did not run>").arg(program);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-int pdfPages(const QString &pdf)
-{
-    for (const QString &line : run(QStringLiteral("pdfinfo"), {pdf}).split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("Pages:")))
-            return line.mid(6).trimmed().toInt();
-    }
-    return 0;
-}
 
 // Ninety numbered lines: two pages of ten-point Arial on A4 or Letter.
 QByteArray twoPages()
@@ -166,8 +149,9 @@ void TestPrintQueue::printsTwoPagesOnTheDefaultQueue()
     QCOMPARE(job.title, fx.path(QStringLiteral("carta.txt")));
     QCOMPARE(job.pages, 2);
     QCOMPARE(cups.submissions(), submitted + 1);
-    QCOMPARE(pdfPages(cups.output()), 2);
-    const QString printed = run(QStringLiteral("pdftotext"), {cups.output(), QStringLiteral("-")});
+    QCOMPARE(pdfInfo(cups.output(), QStringLiteral("Pages")).toInt(), 2);
+    const QString printed =
+        outputOf(QStringLiteral("pdftotext"), {cups.output(), QStringLiteral("-")});
     QVERIFY2(printed.contains(QString::fromUtf8("linha número 1\n")),
              qPrintable(printed.left(200)));
     QVERIFY(printed.contains(QString::fromUtf8("linha número 90\n")));
@@ -191,7 +175,7 @@ void TestPrintQueue::stoppedQueueKeepsTheJob()
     const CupsJob job = cups.waitForJob(before, Ended);
     QCOMPARE(job.id, held.id);
     QCOMPARE(job.state, QStringLiteral("completed"));
-    QCOMPARE(pdfPages(cups.output()), 2);
+    QCOMPARE(pdfInfo(cups.output(), QStringLiteral("Pages")).toInt(), 2);
 }
 
 void TestPrintQueue::printWithoutAQueue_data()
@@ -254,7 +238,7 @@ void TestPrintQueue::refusedJobIsReported()
     QVERIFY2(!seen->message->seen(), qPrintable(seen->message->text()));
     const CupsJob job = cups.waitForJob(before, Ended);
     QCOMPARE(job.state, QStringLiteral("completed"));
-    QCOMPARE(pdfPages(cups.output()), 2);
+    QCOMPARE(pdfInfo(cups.output(), QStringLiteral("Pages")).toInt(), 2);
 }
 
 VELMORATH_TEST_MAIN(TestPrintQueue)

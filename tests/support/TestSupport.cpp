@@ -10,6 +10,20 @@
 
 namespace velmorath::test {
 
+LoopEnd execWithWatchdog(int ms)
+{
+    bool byWatchdog = false;
+    QTimer dog;
+    dog.setSingleShot(true);
+    QObject::connect(&dog, &QTimer::timeout, qApp, [&] {
+        byWatchdog = true;
+        QApplication::exit(1);
+    });
+    dog.start(ms);
+    const int code = QApplication::exec();
+    return {code, byWatchdog};
+}
+
 void setupForTests(QApplication &app)
 {
     setupApplication(app);

@@ -59,6 +59,15 @@ private:
 // its own printer choice back in the file's place.
 void printToPdf(TForm1 &form, const QString &pdf);
 
+// Runs the application's event loop until something ends it, or a watchdog
+// after ms. The watchdog goes with the call: left running, it would end a
+// later test's loop or dialog at once.
+struct LoopEnd {
+    int code;
+    bool byWatchdog;
+};
+LoopEnd execWithWatchdog(int ms);
+
 // One main window per test: shown, centred and active at the start (or only
 // created, for tests of a window never shown). close(), from cleanup(),
 // deletes it and fails the test if it left another window open or a dialog
