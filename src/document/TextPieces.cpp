@@ -8,6 +8,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <array>
+#include <cstdlib>
+#include <new>
 #include <utility>
 
 namespace velmorath::TextPieces {
@@ -19,6 +22,41 @@ void clearFormats(QTextCursor cursor)
 {
     cursor.setBlockFormat(QTextBlockFormat());
     cursor.setBlockCharFormat(QTextCharFormat());
+}
+
+// What Qt's document keeps per paragraph and per run of text (a block and a
+// fragment in its trees), rounded up.
+constexpr qsizetype BlockBytes = 64;
+constexpr qsizetype FragmentBytes = 32;
+// Room for what follows a piece: the cursors' and the layout's own needs.
+constexpr qsizetype SpareBytes = 16 << 20;
+
+// Qt's document grows its paragraph arrays without checking the allocation,
+// so memory running out inside it is a crash, not an exception. Before each
+// piece goes in, the room its arrays and text may need to grow (to twice
+// their size, in one run of addresses each) is taken and given back: its
+// lack is then a bad_alloc thrown here, before the document is touched.
+void claimRoomFor(const QTextDocument *document, QStringView text)
+{
+    const qsizetype blocks = document->blockCount() + text.count(u'\n');
+    const qsizetype chars = document->characterCount() + text.size();
+    const std::array<qsizetype, 4> sizes{2 * blocks * BlockBytes, 4 * blocks * FragmentBytes,
+                                         2 * chars * qsizetype(sizeof(QChar)), SpareBytes};
+    std::array<void *, 4> taken{};
+    // Kept where the compiler must assume it is read, so that no
+    // allocation is left out as unused.
+    [[maybe_unused]] static void *volatile seen = nullptr;
+    bool enough = true;
+    for (size_t i = 0; i < sizes.size() && enough; ++i) {
+        taken[i] = std::malloc(size_t(sizes[i]));
+        seen = taken[i];
+        enough = taken[i] != nullptr;
+    }
+    for (void *block : taken)
+        std::free(block);
+    seen = nullptr;
+    if (!enough)
+        throw std::bad_alloc();
 }
 
 } // namespace
@@ -55,6 +93,7 @@ void replaceWithFile(QTextEdit *edit, QList<QByteArray> &pieces, const Step &ste
             done += piece.size();
             piece = QByteArray();
             const QString text = decoder.takeText();
+            claimRoomFor(document, text);
             if (ahead)
                 ahead(text);
             end.insertText(text);
@@ -100,6 +139,8 @@ void insert(QTextCursor &cursor, QStringView text, const Step &step, qsizetype p
     qsizetype from = 0;
     do {
         const qsizetype end = pieceEnd(text, from, pieceChars);
+        const QStringView piece = text.sliced(from, end - from);
+        claimRoomFor(cursor.document(), piece);
         // Each piece joins the first one's edit block: one undo step.
         if (from == 0)
             cursor.beginEditBlock();
@@ -108,7 +149,7 @@ void insert(QTextCursor &cursor, QStringView text, const Step &step, qsizetype p
         // Plain insertion: a fragment (what a short paste inserts) costs
         // twice as much, and a long paste's new paragraphs then keep the
         // alignment of the one it went into.
-        cursor.insertText(text.sliced(from, end - from).toString());
+        cursor.insertText(piece.toString());
         cursor.endEditBlock();
         from = end;
         if (step)

@@ -123,6 +123,7 @@ private slots:
     void fileShrinkingWhileReadIsAnError();
     void fileTooLargeIsRefusedBeforeReading();
     void memoryRunningOutWhileFillingChangesNothing();
+    void fillThatFitsUnderTheSameCapLoadsWhole();
     void cancelChangesNothing_data();
     void cancelChangesNothing();
     void nameThatIsNotUtf8IsExplained();
@@ -215,6 +216,26 @@ void TestOpening::memoryRunningOutWhileFillingChangesNothing()
     QCOMPARE(form.RichE->document()->blockCount(), 2);
     QTest::keyClicks(form.RichE, QStringLiteral("X"));
     QCOMPARE(form.RichE->toPlainText(), QStringLiteral("priX linha\nsegunda linha"));
+}
+
+// The room taken before each piece must not refuse a text that fits: 8 MB
+// of short lines under the cap that stops 160 MB.
+void TestOpening::fillThatFitsUnderTheSameCapLoadsWhole()
+{
+    if (!AddressSpaceCap::Usable)
+        QSKIP(AddressSpaceCap::Unusable);
+    TForm1 &form = *fx.form;
+    setUpText(form);
+    QList<QByteArray> pieces = linesInPieces(8);
+    {
+        const AddressSpaceCap cap(200LL * 1024 * 1024);
+        TextPieces::replaceWithFile(form.RichE, pieces);
+    }
+    // 8 pieces of 1,048,576 bytes with 48,167 line ends each.
+    QTextDocument *document = form.RichE->document();
+    QCOMPARE(document->blockCount(), 8 * 48'167 + 1);
+    QVERIFY(
+        document->toPlainText().startsWith(QStringLiteral("linha de texto 0\nlinha de texto 1\n")));
 }
 
 void TestOpening::cancelChangesNothing_data()
