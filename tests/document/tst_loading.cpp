@@ -9,7 +9,6 @@
 
 #include <QClipboard>
 #include <QPrintDialog>
-#include <QPrinter>
 #include <QProgressDialog>
 #include <QSignalSpy>
 #include <QTextBlock>
@@ -228,11 +227,7 @@ void TestLoading::longWorkShowsProgress()
     } else {
         form.RichE->setPlainText(DocumentCodec::decode(filler(Piece / 3)));
         const QString pdf = fx.path("grande.pdf");
-        QPrinter *printer = form.imprimir->printer();
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(pdf);
-        whenModalOpens(
-            [](QWidget *modal) { static_cast<QDialog *>(modal)->done(QDialog::Accepted); });
+        printToPdf(form, pdf);
         watch.emplace(form.RichE->viewport());
         form.Imprimir1->trigger();
         QVERIFY(QFileInfo::exists(pdf));

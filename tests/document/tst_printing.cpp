@@ -7,7 +7,6 @@
 
 #include <QMessageBox>
 #include <QPrintDialog>
-#include <QPrinter>
 #include <QPrinterInfo>
 
 using namespace velmorath;
@@ -44,9 +43,7 @@ void TestPrinting::printsWholeTextUnderOpenDialogName()
     form.Novo1->trigger(); // the job keeps the open dialog's name
     form.RichE->setPlainText(QString::fromLatin1(lines).replace("\r\n", "\n"));
 
-    QPrinter *printer = form.imprimir->printer();
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(pdf);
+    printerToPdf(form, pdf);
     auto shown = std::make_shared<QString>();
     whenModalOpens([shown](QWidget *modal) {
         *shown = modal->metaObject()->className();
@@ -74,9 +71,7 @@ void TestPrinting::cancelledPrintPrintsNothing()
     TForm1 &form = *fx.form;
     const QString pdf = fx.path("nada.pdf");
     form.RichE->setPlainText(QStringLiteral("texto"));
-    QPrinter *printer = form.imprimir->printer();
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(pdf);
+    printerToPdf(form, pdf);
     whenModalOpens([](QWidget *modal) { static_cast<QDialog *>(modal)->reject(); });
     form.Imprimir1->trigger();
     QVERIFY(!QFileInfo::exists(pdf));
@@ -108,14 +103,12 @@ void TestPrinting::printFailuresReachTheErrorBox()
     QFETCH(QString, error);
     TForm1 &form = *fx.form;
     form.RichE->setPlainText(QStringLiteral("texto"));
-    QPrinter *printer = form.imprimir->printer();
     const QString pdf = output.isEmpty() ? QString() : fx.path(output);
     if (pdf.isEmpty()) {
         if (!QPrinterInfo::availablePrinterNames().isEmpty())
             QSKIP("a printer is configured on this machine");
     } else {
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(pdf);
+        printerToPdf(form, pdf);
     }
     // The error box is caught once the print dialog has gone.
     auto message = std::make_shared<std::optional<MessageCatcher>>();
@@ -203,10 +196,7 @@ void TestPrinting::printsALineWithoutSpaces()
     while (line.size() < 400'000)
         line += QString::fromUtf8("coraçãopãoavô");
     form.RichE->setPlainText(line);
-    QPrinter *printer = form.imprimir->printer();
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(pdf);
-    whenModalOpens([](QWidget *modal) { static_cast<QDialog *>(modal)->done(QDialog::Accepted); });
+    printToPdf(form, pdf);
     form.Imprimir1->trigger();
     // Page by page, without the page number Qt prints under each.
     QString printed;
@@ -243,10 +233,7 @@ void TestPrinting::printCarriesFontAndColours()
     form.RichE->selectAll();
     form.RichE->setAlignment(Qt::AlignRight);
 
-    QPrinter *printer = form.imprimir->printer();
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(pdf);
-    whenModalOpens([](QWidget *modal) { static_cast<QDialog *>(modal)->done(QDialog::Accepted); });
+    printToPdf(form, pdf);
     form.Imprimir1->trigger();
 
     QVERIFY2(

@@ -2,6 +2,7 @@
 // layout at the same size and font: cursor keys, Home/End, Page Up/Down,
 // clicks and drags land on the same characters; the scroll bar reaches both
 // ends of a large text; undo and redo; alignment and selection are painted.
+#include "document/TwinActions.h"
 #include "document/tst_documents_fixture.h"
 
 #include "document/RowBreaker.h"
@@ -33,102 +34,6 @@ QString prose(int paragraphs)
 }
 
 using KeyList = QList<QPair<int, int>>; // key, modifiers
-
-// One thing a user does, sent alike to the area and to its twin.
-struct Action {
-    enum Kind { Key, Paste, Click, DoubleClick, PointSize, Align, Resize } kind = Key;
-    int key = 0; // or the point size, or the alignment
-    int modifiers = 0;
-    QString text; // what Paste pastes
-    QPoint point; // where a click lands, in the viewport; how much a window grows
-};
-using Actions = QList<Action>;
-
-Action key(int key, int modifiers = 0)
-{
-    return {Action::Key, key, modifiers, {}, {}};
-}
-
-Action paste(const QString &text)
-{
-    return {Action::Paste, 0, 0, text, {}};
-}
-
-Action click(QPoint point)
-{
-    return {Action::Click, 0, 0, {}, point};
-}
-
-Action doubleClick(QPoint point)
-{
-    return {Action::DoubleClick, 0, 0, {}, point};
-}
-
-Action pointSize(int size)
-{
-    return {Action::PointSize, size, 0, {}, {}};
-}
-
-Action align(Qt::Alignment alignment)
-{
-    return {Action::Align, int(alignment), 0, {}, {}};
-}
-
-Action resize(QPoint growth)
-{
-    return {Action::Resize, 0, 0, {}, growth};
-}
-
-Actions repeated(const Action &action, int count)
-{
-    return Actions(count, action);
-}
-
-void perform(QTextEdit *edit, const Action &action)
-{
-    switch (action.kind) {
-    case Action::Key:
-        QTest::keyClick(edit, Qt::Key(action.key), Qt::KeyboardModifiers(action.modifiers));
-        break;
-    case Action::Paste: {
-        auto *data = new QMimeData;
-        data->setText(action.text);
-        QGuiApplication::clipboard()->setMimeData(data);
-        edit->paste();
-        break;
-    }
-    case Action::PointSize: {
-        // The twin's font is the area's as its document gets it already.
-        QFont font = edit->font();
-        font.setPointSize(action.key);
-        edit->setFont(font);
-        break;
-    }
-    case Action::Align: {
-        // The paragraphs the selection touches, as the alignment buttons do.
-        QTextBlockFormat format;
-        format.setAlignment(Qt::Alignment(action.key));
-        edit->textCursor().mergeBlockFormat(format);
-        break;
-    }
-    case Action::Resize: {
-        // The main window, which may give the area more or less than that;
-        // the twin then takes the area's size.
-        QWidget *window = edit->window();
-        window->resize(window->size() + QSize(action.point.x(), action.point.y()));
-        QTest::qWait(20);
-        break;
-    }
-    case Action::Click:
-        QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, action.point);
-        break;
-    case Action::DoubleClick:
-        // As a user's: a press and release, then the double-click.
-        QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, action.point);
-        QTest::mouseDClick(edit->viewport(), Qt::LeftButton, {}, action.point);
-        break;
-    }
-}
 
 // What the viewport shows, painted straight from the document's layout the
 // way QTextEdit paints it, so focus and the caret's blinking play no part.
@@ -204,8 +109,6 @@ QString words(int size)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Action)
-
 class TestTextArea : public QObject {
     Q_OBJECT
     WindowFixture fx;
@@ -216,11 +119,7 @@ class TestTextArea : public QObject {
     {
         RichEdit *area = fx.form->RichE;
         twin = std::make_unique<QTextEdit>();
-        twin->setAcceptRichText(false);
-        twin->setLineWrapMode(QTextEdit::WidgetWidth);
-        twin->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        twin->setFont(RowBreaker::engineFont(area->font()));
-        twin->setFrameStyle(area->frameStyle());
+        setUpAsArea(*twin, *area);
         twin->resize(area->size());
         twin->setPlainText(text);
         if (fillArea)

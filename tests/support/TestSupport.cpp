@@ -94,11 +94,16 @@ void verifyNothingLeftOver(const QList<QWidget *> &kept)
              qPrintable(QStringLiteral("windows left open: ") + leaked.join(QStringLiteral(", "))));
 }
 
-void printToPdf(TForm1 &form, const QString &pdf)
+void printerToPdf(TForm1 &form, const QString &pdf)
 {
     QPrinter *printer = form.imprimir->printer();
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(pdf);
+}
+
+void printToPdf(TForm1 &form, const QString &pdf)
+{
+    printerToPdf(form, pdf);
     whenModalOpens([](QWidget *modal) { static_cast<QDialog *>(modal)->done(QDialog::Accepted); });
 }
 

@@ -58,6 +58,8 @@ private:
 // print dialog as it stands: a dialog confirmed by its OK button would put
 // its own printer choice back in the file's place.
 void printToPdf(TForm1 &form, const QString &pdf);
+// Only the first half: the print dialog is left to the test.
+void printerToPdf(TForm1 &form, const QString &pdf);
 
 // Runs the application's event loop until something ends it, or a watchdog
 // after ms. The watchdog goes with the call: left running, it would end a
