@@ -35,6 +35,12 @@ sodium_package=libsodium
 multiarch=$(gcc -print-multiarch)
 host_cmake_dir=/usr/lib/$multiarch/cmake
 
+# The system DLLs the programs may import.
+system_dlls='kernel32|user32|gdi32|advapi32|shell32|winmm|ole32|oleaut32|comdlg32|comctl32'
+system_dlls+='|imm32|winspool|ws2_32|uxtheme|dwmapi|version|shlwapi|setupapi|netapi32|userenv'
+system_dlls+='|mpr|crypt32|bcrypt|d3d9|d3d11|d3d12|dxgi|opengl32|msvcrt|rpcrt4|secur32|wtsapi32'
+system_dlls+='|authz|iphlpapi|dnsapi|gdiplus|shcore|api-ms-win-[a-z0-9-]+'
+
 log() { echo "== $*"; }
 sudo_cmd() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
@@ -44,7 +50,8 @@ install_tools() {
     for pair in x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64 \
         i686-w64-mingw32-g++-posix:g++-mingw-w64-i686 autoreconf:autoconf \
         automake:automake libtoolize:libtool ninja:ninja-build zip:zip \
-        dpkg-source:dpkg-dev pkg-config:pkg-config cmake:cmake; do
+        dpkg-source:dpkg-dev pkg-config:pkg-config cmake:cmake convert:imagemagick \
+        wrestool:icoutils wixl:wixl msiinfo:msitools; do
         tool=${pair%%:*} package=${pair#*:}
         command -v "$tool" >/dev/null 2>&1 || missing+=("$package")
     done
@@ -177,13 +184,45 @@ build_sodium() {
 }
 
 # Only system DLLs may be imported: the program is one self-contained file.
+# Only Windows' own DLLs: anything else (a MinGW runtime, Qt, zlib) would be
+# missing on the user's machine.
 check_imports() {
-    local arch=$1 exe=$2 dlls
+    local arch=$1 exe=$2 dlls foreign
     dlls=$("$arch-w64-mingw32-objdump" -p "$exe" | sed -n 's/^\s*DLL Name: //p')
-    if echo "$dlls" | grep -qiE 'libstdc|libgcc|winpthread|qt6|sodium'; then
-        echo "$exe needs DLLs that are not Windows' own: $(tr '\n' ' ' <<<"$dlls")" >&2
+    foreign=$(grep -viE "^($system_dlls)\.(dll|drv)$" <<<"$dlls" || true)
+    if [ -n "$foreign" ]; then
+        echo "$exe needs DLLs that are not Windows' own: $(tr '\n' ' ' <<<"$foreign")" >&2
         exit 1
     fi
+}
+
+# Each program carries the icon at every size Windows shows and version
+# information in Portuguese (Brazil) with the product's name and version.
+check_resources() {
+    local exe=$1 listing version sizes
+    listing=$(wrestool -l "$exe")
+    grep -q 'type=group_icon.*' <<<"$listing" && grep -q 'language=1046 \[type=version' <<<"$listing" || {
+        echo "$exe lacks its icon or its version information:" >&2
+        echo "$listing" >&2
+        exit 1
+    }
+    version=$(wrestool -x --raw --type=16 "$exe" | iconv -f UTF-16LE -t UTF-8 -c | tr -c '[:print:]§' ' ')
+    for field in "ProductName  |§Velmorath§|" "ProductVersion $(project_version)"; do
+        grep -qF -- "${field%% *}" <<<"$version" && grep -qF -- "${field#* }" <<<"$version" || {
+            echo "$exe: no ${field%% *} ${field#* } in its version information: $version" >&2
+            exit 1
+        }
+    done
+    local icon
+    icon=$(mktemp --suffix=.ico)
+    # icotool reads the 256-pixel PNG entry from a file only.
+    wrestool -x --type=14 "$exe" -o "$icon"
+    sizes=$(icotool -l "$icon" | sed -n 's/.*--width=\([0-9]*\).*/\1/p' | sort -n | tr '\n' ' ')
+    rm -f "$icon"
+    [ "$sizes" = "16 24 32 48 64 128 256 " ] || {
+        echo "$exe: icon sizes $sizes, not 16 24 32 48 64 128 256" >&2
+        exit 1
+    }
 }
 
 build_program() {
@@ -212,8 +251,9 @@ build_program() {
         [ -n "$built" ] || { echo "no $exe.exe in $build" >&2; exit 1; }
         "$arch-w64-mingw32-strip" -o "$package/$exe.exe" "$built"
         check_imports "$arch" "$package/$exe.exe"
+        check_resources "$package/$exe.exe"
     done
-    sed "s/@ARCH@/$arch/" "$root/windows/LEIA-ME.txt" | sed 's/$/\r/' >"$package/LEIA-ME.txt"
+    readme "$arch" >"$package/LEIA-ME.txt"
     (cd "$out" && zip -qr "velmorath-windows-$arch.zip" "velmorath-windows-$arch")
     log "$out/velmorath-windows-$arch.zip: velmorath.exe $(du -h "$package/velmorath.exe" | cut -f1)"
 }
