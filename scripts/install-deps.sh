@@ -33,6 +33,7 @@ test_packages=(
     cups cups-client cups-filters cups-ipp-utils
     poppler-utils desktop-file-utils dpkg-dev file acl
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64
+    imagemagick icoutils wixl msitools
     clang-format ccache git python3 python3-pil
 )
 case "$set_name" in

@@ -35,11 +35,7 @@ sodium_package=libsodium
 multiarch=$(gcc -print-multiarch)
 host_cmake_dir=/usr/lib/$multiarch/cmake
 
-# The system DLLs the programs may import.
-system_dlls='kernel32|user32|gdi32|advapi32|shell32|winmm|ole32|oleaut32|comdlg32|comctl32'
-system_dlls+='|imm32|winspool|ws2_32|uxtheme|dwmapi|version|shlwapi|setupapi|netapi32|userenv'
-system_dlls+='|mpr|crypt32|bcrypt|d3d9|d3d11|d3d12|dxgi|opengl32|msvcrt|rpcrt4|secur32|wtsapi32'
-system_dlls+='|authz|iphlpapi|dnsapi|gdiplus|shcore|api-ms-win-[a-z0-9-]+'
+source "$root/scripts/windows-checks.sh"
 
 log() { echo "== $*"; }
 sudo_cmd() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -183,46 +179,14 @@ build_sodium() {
     touch "$prefix/.velmorath-complete"
 }
 
-# Only system DLLs may be imported: the program is one self-contained file.
-# Only Windows' own DLLs: anything else (a MinGW runtime, Qt, zlib) would be
-# missing on the user's machine.
-check_imports() {
-    local arch=$1 exe=$2 dlls foreign
-    dlls=$("$arch-w64-mingw32-objdump" -p "$exe" | sed -n 's/^\s*DLL Name: //p')
-    foreign=$(grep -viE "^($system_dlls)\.(dll|drv)$" <<<"$dlls" || true)
-    if [ -n "$foreign" ]; then
-        echo "$exe needs DLLs that are not Windows' own: $(tr '\n' ' ' <<<"$foreign")" >&2
-        exit 1
+# The read-me with the version and what each architecture needs, CR LF.
+readme() {
+    local arch=$1 bits=64 note=''
+    if [ "$arch" = i686 ]; then
+        bits=32 note=' (ou de 64 bits, onde os programas de 32 bits também rodam)'
     fi
-}
-
-# Each program carries the icon at every size Windows shows and version
-# information in Portuguese (Brazil) with the product's name and version.
-check_resources() {
-    local exe=$1 listing version sizes
-    listing=$(wrestool -l "$exe")
-    grep -q 'type=group_icon.*' <<<"$listing" && grep -q 'language=1046 \[type=version' <<<"$listing" || {
-        echo "$exe lacks its icon or its version information:" >&2
-        echo "$listing" >&2
-        exit 1
-    }
-    version=$(wrestool -x --raw --type=16 "$exe" | iconv -f UTF-16LE -t UTF-8 -c | tr -c '[:print:]§' ' ')
-    for field in "ProductName  |§Velmorath§|" "ProductVersion $(project_version)"; do
-        grep -qF -- "${field%% *}" <<<"$version" && grep -qF -- "${field#* }" <<<"$version" || {
-            echo "$exe: no ${field%% *} ${field#* } in its version information: $version" >&2
-            exit 1
-        }
-    done
-    local icon
-    icon=$(mktemp --suffix=.ico)
-    # icotool reads the 256-pixel PNG entry from a file only.
-    wrestool -x --type=14 "$exe" -o "$icon"
-    sizes=$(icotool -l "$icon" | sed -n 's/.*--width=\([0-9]*\).*/\1/p' | sort -n | tr '\n' ' ')
-    rm -f "$icon"
-    [ "$sizes" = "16 24 32 48 64 128 256 " ] || {
-        echo "$exe: icon sizes $sizes, not 16 24 32 48 64 128 256" >&2
-        exit 1
-    }
+    sed -e "s/@ARCH@/$arch/g" -e "s/@VERSION@/$(project_version)/g" -e "s/@BITS@/$bits/g" \
+        -e "s/@BITS_NOTE@/$note/" "$root/windows/LEIA-ME.txt" | sed 's/$/\r/'
 }
 
 build_program() {
@@ -256,6 +220,10 @@ build_program() {
     readme "$arch" >"$package/LEIA-ME.txt"
     (cd "$out" && zip -qr "velmorath-windows-$arch.zip" "velmorath-windows-$arch")
     log "$out/velmorath-windows-$arch.zip: velmorath.exe $(du -h "$package/velmorath.exe" | cut -f1)"
+    local msi=$out/velmorath-$(project_version)-$arch.msi
+    bash "$root/scripts/windows-installer.sh" "$arch" "$package" "$build/velmorath.ico" \
+        "$(project_version)" "$msi"
+    log "$msi: the installer, $(du -h "$msi" | cut -f1)"
 }
 
 # The kits are ready when each one is complete and built with our patches.

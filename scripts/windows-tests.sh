@@ -18,7 +18,8 @@ wineserver=/usr/lib/wine/wineserver64
 [ -x "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
 
 missing=0
-for tool in i686-w64-mingw32-g++ x86_64-w64-mingw32-g++ xvfb-run xauth; do
+for tool in i686-w64-mingw32-g++ x86_64-w64-mingw32-g++ xvfb-run xauth convert wrestool wixl \
+    msiinfo; do
     command -v "$tool" >/dev/null 2>&1 || missing=1
 done
 [ -x "$wine64" ] || missing=1
@@ -28,7 +29,8 @@ if [ "$missing" = 1 ]; then
     [ "$(id -u)" = 0 ] || sudo=sudo
     $sudo apt-get update
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
-        g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64 xvfb xauth
+        g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64 xvfb xauth imagemagick icoutils \
+        wixl msitools
     wineserver=/usr/lib/wine/wineserver64
     [ -x "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
 fi
@@ -87,4 +89,19 @@ if [ "$status" != 0 ]; then
     cat "$work/wine.log" 2>/dev/null || true
     exit 1
 fi
-echo "== Windows tests passed (${SECONDS}s in all)"
+echo "== Windows tests passed (${SECONDS}s)"
+
+# The stand-in carries the editor's icon and version information, made as the
+# program's are; the installer is tried with it in the programs' places.
+source "$root/scripts/windows-checks.sh"
+for arch in i686 x86_64; do
+    stand_in=$builds/build-$arch/velmorath_stand_in.exe
+    check_resources "$stand_in"
+    check_imports "$arch" "$stand_in"
+    mkdir -p "$work/programs-$arch"
+    cp "$stand_in" "$work/programs-$arch/velmorath.exe"
+    cp "$stand_in" "$work/programs-$arch/velmorath-password.exe"
+    bash "$root/scripts/windows-installer-test.sh" "$arch" "$work/programs-$arch" \
+        "$builds/build-$arch/velmorath.ico"
+done
+echo "== Windows tests and installer tests passed (${SECONDS}s in all)"
