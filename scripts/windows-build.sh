@@ -2,7 +2,8 @@
 # Builds the whole program for Windows, 64 and 32 bits, with Debian's
 # MinGW-w64 compilers: a static Qt and a static libsodium from Debian's own
 # sources (built once into a cache folder and reused), then velmorath.exe and
-# velmorath-password.exe, each architecture packed into a zip with a read-me.
+# velmorath-password.exe, each architecture packed into a zip with a read-me
+# and into a per-user installer (scripts/windows-installer.sh).
 #
 #   scripts/windows-build.sh            # kits when missing, then the program
 #   scripts/windows-build.sh --kits     # only the kits (Qt and libsodium)
