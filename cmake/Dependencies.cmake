@@ -8,8 +8,11 @@ if(NOT WIN32)
     pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 endif()
 
-function(velmorath_link_dependencies target)
+function(velmorath_link_password_dependencies target)
     target_link_libraries(${target} PUBLIC PkgConfig::SODIUM)
+endfunction()
+
+function(velmorath_link_dependencies target)
     if(NOT WIN32)
         target_link_libraries(${target} PUBLIC PkgConfig::ALSA PkgConfig::SNDFILE)
     endif()

@@ -20,8 +20,10 @@ run_packages=(
 )
 # A private X server and a screen-reader bus; PDF text for the print tests;
 # the install test's desktop-entry check and Debian package tools; acl
-# (setfacl) for the save tests' folder access lists; MinGW-w64 and Wine for
-# the Windows services; the format check; a compiler cache for the several
+# (setfacl) for the save tests' folder access lists; MinGW-w64 and Wine (64
+# and 32 bits: its 32-bit part comes from the i386 architecture) for the
+# Windows services; ImageMagick, icoutils, wixl and msitools for the Windows
+# programs' icon and resources and their installer; the format check; a compiler cache for the several
 # builds of a CI run; python3-pil for the picture generator in resources/.
 # libatspi2.0-dev and libx11-dev: the screen reader test's client, which
 # reads the program over the accessibility bus and puts the accented letters
@@ -33,6 +35,7 @@ test_packages=(
     cups cups-client cups-filters cups-ipp-utils
     poppler-utils desktop-file-utils dpkg-dev file acl
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64
+    wine32:i386 imagemagick icoutils wixl msitools
     clang-format ccache git python3 python3-pil
 )
 case "$set_name" in
@@ -54,5 +57,8 @@ done
 sudo_cmd=()
 [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
 echo "Installing: ${missing[*]}"
+if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo_cmd[@]}" dpkg --add-architecture i386
+fi
 "${sudo_cmd[@]}" apt-get update -q
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

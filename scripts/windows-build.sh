@@ -2,7 +2,8 @@
 # Builds the whole program for Windows, 64 and 32 bits, with Debian's
 # MinGW-w64 compilers: a static Qt and a static libsodium from Debian's own
 # sources (built once into a cache folder and reused), then velmorath.exe and
-# velmorath-password.exe, each architecture packed into a zip with a read-me.
+# velmorath-password.exe, each architecture packed into a zip with a read-me
+# and into a per-user installer (scripts/windows-installer.sh).
 #
 #   scripts/windows-build.sh            # kits when missing, then the program
 #   scripts/windows-build.sh --kits     # only the kits (Qt and libsodium)
@@ -35,6 +36,8 @@ sodium_package=libsodium
 multiarch=$(gcc -print-multiarch)
 host_cmake_dir=/usr/lib/$multiarch/cmake
 
+source "$root/scripts/windows-checks.sh"
+
 log() { echo "== $*"; }
 sudo_cmd() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
@@ -44,7 +47,8 @@ install_tools() {
     for pair in x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64 \
         i686-w64-mingw32-g++-posix:g++-mingw-w64-i686 autoreconf:autoconf \
         automake:automake libtoolize:libtool ninja:ninja-build zip:zip \
-        dpkg-source:dpkg-dev pkg-config:pkg-config cmake:cmake; do
+        dpkg-source:dpkg-dev pkg-config:pkg-config cmake:cmake convert:imagemagick \
+        wrestool:icoutils wixl:wixl msiinfo:msitools; do
         tool=${pair%%:*} package=${pair#*:}
         command -v "$tool" >/dev/null 2>&1 || missing+=("$package")
     done
@@ -176,14 +180,14 @@ build_sodium() {
     touch "$prefix/.velmorath-complete"
 }
 
-# Only system DLLs may be imported: the program is one self-contained file.
-check_imports() {
-    local arch=$1 exe=$2 dlls
-    dlls=$("$arch-w64-mingw32-objdump" -p "$exe" | sed -n 's/^\s*DLL Name: //p')
-    if echo "$dlls" | grep -qiE 'libstdc|libgcc|winpthread|qt6|sodium'; then
-        echo "$exe needs DLLs that are not Windows' own: $(tr '\n' ' ' <<<"$dlls")" >&2
-        exit 1
+# The read-me with the version and what each architecture needs, CR LF.
+readme() {
+    local arch=$1 bits=64 note=''
+    if [ "$arch" = i686 ]; then
+        bits=32 note=' (ou de 64 bits, onde os programas de 32 bits também rodam)'
     fi
+    sed -e "s/@ARCH@/$arch/g" -e "s/@VERSION@/$(project_version)/g" -e "s/@BITS@/$bits/g" \
+        -e "s/@BITS_NOTE@/$note/" "$root/windows/LEIA-ME.txt" | sed 's/$/\r/'
 }
 
 build_program() {
@@ -212,10 +216,15 @@ build_program() {
         [ -n "$built" ] || { echo "no $exe.exe in $build" >&2; exit 1; }
         "$arch-w64-mingw32-strip" -o "$package/$exe.exe" "$built"
         check_imports "$arch" "$package/$exe.exe"
+        check_resources "$package/$exe.exe"
     done
-    sed "s/@ARCH@/$arch/" "$root/windows/LEIA-ME.txt" | sed 's/$/\r/' >"$package/LEIA-ME.txt"
+    readme "$arch" >"$package/LEIA-ME.txt"
     (cd "$out" && zip -qr "velmorath-windows-$arch.zip" "velmorath-windows-$arch")
     log "$out/velmorath-windows-$arch.zip: velmorath.exe $(du -h "$package/velmorath.exe" | cut -f1)"
+    local msi=$out/velmorath-$(project_version)-$arch.msi
+    bash "$root/scripts/windows-installer.sh" "$arch" "$package" "$build/velmorath.ico" \
+        "$(project_version)" "$msi"
+    log "$msi: the installer, $(du -h "$msi" | cut -f1)"
 }
 
 # The kits are ready when each one is complete and built with our patches.

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Windows platform services and their tests with MinGW-w64 for 32
-# and 64 bits, then runs the 64-bit tests under Wine on a virtual X display
-# with a throwaway Wine prefix. Exits non-zero on any failure.
+# and 64 bits, then runs both under Wine (the 32-bit ones with Wine's 32-bit
+# part, from Debian's i386 architecture) on a virtual X display with a
+# throwaway Wine prefix, and tries the installer of each architecture with a
+# stand-in program. Exits non-zero on any failure.
 #
 #   scripts/windows-tests.sh
 #
@@ -14,21 +16,26 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 wine64=/usr/lib/wine/wine64
+wine32=/usr/lib/wine/wine
 wineserver=/usr/lib/wine/wineserver64
 [ -x "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
 
 missing=0
-for tool in i686-w64-mingw32-g++ x86_64-w64-mingw32-g++ xvfb-run xauth; do
+for tool in i686-w64-mingw32-g++ x86_64-w64-mingw32-g++ xvfb-run xauth convert wrestool wixl \
+    msiinfo; do
     command -v "$tool" >/dev/null 2>&1 || missing=1
 done
-[ -x "$wine64" ] || missing=1
+[ -x "$wine64" ] && [ -x "$wine32" ] || missing=1
 if [ "$missing" = 1 ]; then
-    echo "== installing MinGW-w64, Wine and Xvfb"
+    echo "== installing MinGW-w64, Wine (64 and 32 bits), Xvfb and the installer tools"
     sudo=
     [ "$(id -u)" = 0 ] || sudo=sudo
+    # Wine's 32-bit part comes from the i386 architecture.
+    dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
     $sudo apt-get update
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
-        g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64 xvfb xauth
+        g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64 xvfb xauth imagemagick icoutils \
+        wixl msitools wine32:i386
     wineserver=/usr/lib/wine/wineserver64
     [ -x "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
 fi
@@ -70,21 +77,38 @@ for arch in i686 x86_64; do
         fi
     done
 done
-# The 32-bit programs cannot be run on this machine; building them is the check.
+echo "== built in ${SECONDS}s; running the tests under Wine"
+for arch in x86_64 i686; do
+    loader=$wine64
+    [ "$arch" = i686 ] && loader=$wine32
+    set +e
+    # Wine takes the ANSI code page from the locale; C gives Windows-1252, the
+    # program's own code page.
+    LC_ALL=C.UTF-8 WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+        timeout -k 10 600 xvfb-run -a bash -c \
+        '"$1" "$2" --scratch-profile 2>"$4"; status=$?; "$3" -w; exit $status' \
+        run "$loader" "$builds/build-$arch/velmorath_win_tests.exe" "$wineserver" "$work/wine.log"
+    status=$?
+    set -e
+    if [ "$status" != 0 ]; then
+        echo "== Windows tests ($arch) failed (exit $status); Wine's messages:"
+        cat "$work/wine.log" 2>/dev/null || true
+        exit 1
+    fi
+done
+echo "== Windows tests passed (${SECONDS}s)"
 
-echo "== built in ${SECONDS}s; running the 64-bit tests under Wine"
-set +e
-# Wine takes the ANSI code page from the locale; C gives Windows-1252, the
-# program's own code page.
-LC_ALL=C.UTF-8 WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
-    timeout -k 10 600 xvfb-run -a bash -c \
-    '"$1" "$2" --scratch-profile 2>"$4"; status=$?; "$3" -w; exit $status' \
-    run "$wine64" "$builds/build-x86_64/velmorath_win_tests.exe" "$wineserver" "$work/wine.log"
-status=$?
-set -e
-if [ "$status" != 0 ]; then
-    echo "== Windows tests failed (exit $status); Wine's messages:"
-    cat "$work/wine.log" 2>/dev/null || true
-    exit 1
-fi
-echo "== Windows tests passed (${SECONDS}s in all)"
+# The stand-in carries the editor's icon and version information, made as the
+# program's are; the installer is tried with it in the programs' places.
+source "$root/scripts/windows-checks.sh"
+for arch in i686 x86_64; do
+    stand_in=$builds/build-$arch/velmorath_stand_in.exe
+    check_resources "$stand_in"
+    check_imports "$arch" "$stand_in"
+    mkdir -p "$work/programs-$arch"
+    cp "$stand_in" "$work/programs-$arch/velmorath.exe"
+    cp "$stand_in" "$work/programs-$arch/velmorath-password.exe"
+    bash "$root/scripts/windows-installer-test.sh" "$arch" "$work/programs-$arch" \
+        "$builds/build-$arch/velmorath.ico"
+done
+echo "== Windows tests and installer tests passed (${SECONDS}s in all)"

@@ -6,50 +6,21 @@
 //   velmorath-password --reset   go back to the default password
 #include "common/Settings.h"
 #include "password/PasswordCheck.h"
+#include "platform/Console.h"
 
 #include <QCoreApplication>
-#include <cstdio>
-#include <iostream>
-#include <string>
 
-#ifndef _WIN32
-#include <termios.h>
-#include <unistd.h>
-#endif
+using velmorath::Console::message;
 
 namespace {
 
-bool fromTerminal()
+// From a terminal the password is asked for without echo and twice; from a
+// pipe or a file it is one line.
+QString readPassword(const QString &prompt)
 {
-#ifndef _WIN32
-    return isatty(STDIN_FILENO);
-#else
-    return false;
-#endif
-}
-
-std::string readSecret(const char *prompt)
-{
-    std::string line;
-#ifndef _WIN32
-    if (fromTerminal()) {
-        std::cerr << prompt << std::flush;
-        termios old{};
-        tcgetattr(STDIN_FILENO, &old);
-        termios quiet = old;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-        std::getline(std::cin, line);
-        tcsetattr(STDIN_FILENO, TCSANOW, &old);
-        std::cerr << '\n';
-        return line;
-    }
-#endif
-    (void)prompt;
-    std::getline(std::cin, line);
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return line;
+    if (velmorath::Console::interactive())
+        return velmorath::Console::readSecret(prompt);
+    return velmorath::Console::readLine();
 }
 
 } // namespace
@@ -62,36 +33,37 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("velmorath"));
 
     const QStringList arguments = QCoreApplication::arguments().mid(1);
-    const std::string settingsFile = velmorath::Settings::fileName().toStdString();
+    const QString settingsFile = velmorath::Settings::fileName();
     using velmorath::Settings::WriteResult;
     QString busyText;
     if (arguments == QStringList{QStringLiteral("--reset")}) {
         switch (velmorath::Settings::resetPassword(&busyText)) {
         case WriteResult::Written:
-            std::cerr << "A senha voltou a ser a original.\n";
+            message(QString::fromUtf8("A senha voltou a ser a original.\n"));
             return 0;
         case WriteResult::Busy:
-            std::cerr << busyText.toStdString() << ".\n";
+            message(busyText + QString::fromUtf8(".\n"));
             return 1;
         case WriteResult::Failed:
             break;
         }
-        std::cerr << "Não foi possível gravar " << settingsFile
-                  << ". Apague ou renomeie esse arquivo e tente de novo.\n";
+        message(QString::fromUtf8("Não foi possível gravar ") + settingsFile +
+                QString::fromUtf8(". Apague ou renomeie esse arquivo e tente de novo.\n"));
         return 1;
     }
     if (!arguments.isEmpty()) {
-        std::cerr << "Uso: velmorath-password [--reset]\n";
+        message(QString::fromUtf8("Uso: velmorath-password [--reset]\n"));
         return 2;
     }
 
-    const QString password = QString::fromStdString(readSecret("Nova senha (7 caracteres): "));
+    const QString password = readPassword(QString::fromUtf8("Nova senha (7 caracteres): "));
     if (velmorath::PasswordCheck::characterCount(password) != velmorath::PasswordCheck::Length) {
-        std::cerr << "A senha deve ter exatamente 7 caracteres.\n";
+        message(QString::fromUtf8("A senha deve ter exatamente 7 caracteres.\n"));
         return 1;
     }
-    if (fromTerminal() && QString::fromStdString(readSecret("Repita a senha: ")) != password) {
-        std::cerr << "As senhas não conferem.\n";
+    if (velmorath::Console::interactive() &&
+        velmorath::Console::readSecret(QString::fromUtf8("Repita a senha: ")) != password) {
+        message(QString::fromUtf8("As senhas não conferem.\n"));
         return 1;
     }
     switch (
@@ -99,12 +71,13 @@ int main(int argc, char *argv[])
     case WriteResult::Written:
         break;
     case WriteResult::Busy:
-        std::cerr << busyText.toStdString() << ".\n";
+        message(busyText + QString::fromUtf8(".\n"));
         return 1;
     case WriteResult::Failed:
-        std::cerr << "Não foi possível gravar " << settingsFile << ".\n";
+        message(QString::fromUtf8("Não foi possível gravar ") + settingsFile +
+                QString::fromUtf8(".\n"));
         return 1;
     }
-    std::cerr << "Senha gravada.\n";
+    message(QString::fromUtf8("Senha gravada.\n"));
     return 0;
 }

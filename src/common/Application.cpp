@@ -26,13 +26,17 @@ static void addWindowFont()
 }
 
 // Qt's dialogs keep the file dialog's history and folders and the colour
-// dialog's custom colours in a settings file shared by every Qt program and
-// write it when they go. This program keeps no state between runs: their
-// settings are sent below the null device, which no one can make a folder
-// of, so they are neither read nor written.
+// dialog's custom colours in settings shared by every Qt program (a file, or
+// the registry on Windows) and write them when they go. This program keeps
+// no state between runs: their settings go to a file format everywhere, in a
+// folder below the program's own file, which no one can make, so they are
+// neither read nor written.
 static void keepQtDialogsFromSettings()
 {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+    const QString nowhere = QCoreApplication::applicationFilePath();
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
 }
 
 QFont windowFont()

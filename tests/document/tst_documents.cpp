@@ -8,10 +8,13 @@
 #include "document/DocumentCodec.h"
 
 #include <QCompleter>
+#include <QFileDialog>
 #include <QFileSystemModel>
 #include <QListView>
 #include <QMessageBox>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <optional>
 #include <sys/stat.h>
 
@@ -44,6 +47,7 @@ private slots:
 
     void titleFollowsNewOpenAndSaveOnly();
     void eachDialogRemembersItsOwnNameAndType();
+    void fileDialogLeavesNoSharedHistory();
     void saveDialogRefusesNames_data();
     void saveDialogRefusesNames();
     void saveDialogAddsTxtAndKeepsCurrentFolder();
@@ -148,6 +152,23 @@ void TestDocuments::eachDialogRemembersItsOwnNameAndType()
     QCOMPARE(second->offeredFilter, 5);
     QCOMPARE(form.Abrir->fileName(), doc);
     QCOMPARE(form.Salvar->fileName(), copy);
+}
+
+// Qt's file dialog writes its history, folder and view to settings shared
+// by every Qt program (a file here, the registry on Windows) when it goes;
+// this program keeps no state between runs.
+void TestDocuments::fileDialogLeavesNoSharedHistory()
+{
+    const QString shared = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                           QStringLiteral("/QtProject.conf");
+    {
+        QFileDialog dialog(nullptr, QStringLiteral("Abrir"), fx.folder());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setHistory({fx.folder()});
+        dialog.selectFile(fx.path("carta.txt"));
+    }
+    QVERIFY2(!QFileInfo::exists(shared), qPrintable(shared));
+    QVERIFY(QSettings(QSettings::UserScope, QStringLiteral("QtProject")).allKeys().isEmpty());
 }
 
 void TestDocuments::saveDialogRefusesNames_data()
