@@ -1,43 +1,69 @@
 #!/usr/bin/env bash
-# Drives the 64-bit Windows program under Wine as a user would: a fresh Wine
-# prefix on its own virtual X display, keys and clicks through xdotool,
-# screenshots kept for a person to look at.
+# Drives the Windows program under Wine as a user would: a fresh Wine prefix
+# on its own virtual X display, the program installed by its installer, keys
+# and clicks through xdotool, the password tool from a pipe, screenshots kept
+# for a person to look at, and the uninstall.
 #
-#   scripts/windows-smoke.sh
+#   scripts/windows-smoke.sh [x86_64|i686]...   (default: both)
 #
-# Needs the Qt for Windows kit that scripts/windows-build.sh builds once into
-# its cache folder (same VELMORATH_WINDOWS_CACHE). Without the kit it says so
-# and exits with 77, which CTest counts as skipped: building Qt takes far
-# longer than a test run. The screenshots go to
-# $VELMORATH_WINDOWS_OUT/smoke (build-windows/smoke).
+# Needs the Qt for Windows kit of each architecture, which
+# scripts/windows-build.sh builds once into its cache folder (same
+# VELMORATH_WINDOWS_CACHE). Without the kits it says so and exits with 77,
+# which CTest counts as skipped: building Qt takes far longer than a test
+# run. Missing tools are installed with apt-get, which needs root. The
+# screenshots go to $VELMORATH_WINDOWS_OUT/smoke-<arch> (build-windows/).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cache=${VELMORATH_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velmorath-windows}
 out=${VELMORATH_WINDOWS_OUT:-$root/build-windows}
-shots=$out/smoke
 
-for kit in qt-x86_64 sodium-x86_64; do
+arches=("$@")
+[ ${#arches[@]} -gt 0 ] || arches=(x86_64 i686)
+if [ ${#arches[@]} -gt 1 ]; then
+    # One architecture at a time; each run skipped counts as skipped only
+    # when all are.
+    results=()
+    for arch in "${arches[@]}"; do
+        status=0
+        "$0" "$arch" || status=$?
+        results+=("$status")
+    done
+    printf '%s\n' "${results[@]}" | grep -qvx -e 0 -e 77 && exit 1
+    printf '%s\n' "${results[@]}" | grep -qx 0 && exit 0
+    exit 77
+fi
+arch=${arches[0]}
+shots=$out/smoke-$arch
+
+for kit in qt-$arch sodium-$arch; do
     if [ ! -f "$cache/$kit/.velmorath-complete" ]; then
         echo "windows-smoke: SKIPPED: no $kit kit in $cache;" \
-            "scripts/windows-build.sh builds it once (Qt: about half an hour per architecture)"
+            "scripts/windows-build.sh builds it once (Qt: over an hour per architecture)"
         exit 77
     fi
 done
 
 wine64=/usr/lib/wine/wine64
+# A 32-bit program runs under Wine's 32-bit loader in the same prefix.
+[ "$arch" = i686 ] && wine64=/usr/lib/wine/wine
 wineserver=/usr/lib/wine/wineserver64
 [ -x "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
 missing=()
 for pair in xdotool:xdotool import:imagemagick Xvfb:xvfb iconv:libc-bin; do
     command -v "${pair%%:*}" >/dev/null 2>&1 || missing+=("${pair#*:}")
 done
-[ -x "$wine64" ] || missing+=(wine64)
+[ -x /usr/lib/wine/wine64 ] || missing+=(wine64)
+[ "$arch" = x86_64 ] || [ -x /usr/lib/wine/wine ] || missing+=(wine32:i386)
+command -v msiinfo >/dev/null 2>&1 || missing+=(msitools)
 [ -d /usr/share/fonts/truetype/liberation2 ] || missing+=(fonts-liberation2)
 [ -f /usr/share/wine/fonts/tahoma.ttf ] || missing+=(fonts-wine)
 if [ "${#missing[@]}" -gt 0 ]; then
     sudo=
     [ "$(id -u)" = 0 ] || sudo=sudo
+    if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+        $sudo dpkg --add-architecture i386
+    fi
     $sudo apt-get update
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
         "${missing[@]}"
@@ -46,15 +72,17 @@ fi
 # The program only: a kit built with other Qt patches is stale, and building
 # it again takes far longer than a test run.
 built=0
-VELMORATH_WINDOWS_ARCHES=x86_64 "$root/scripts/windows-build.sh" --program || built=$?
+VELMORATH_WINDOWS_ARCHES=$arch "$root/scripts/windows-build.sh" --program || built=$?
 if [ "$built" = 77 ]; then
-    echo "windows-smoke: SKIPPED: the x86_64 kits in $cache are stale"
+    echo "windows-smoke: SKIPPED: the $arch kits in $cache are stale"
     exit 77
 fi
 [ "$built" = 0 ] || exit "$built"
 
 work=$(mktemp -d -t velmorath-smoke.XXXXXX)
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$work/prefix WINEDEBUG=-all
+# No Gecko or Mono prompts, and no menu entries written to the real desktop.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # Wine takes the ANSI code page from the locale: C gives Windows-1252.
 export LC_ALL=C.UTF-8
 xvfb_pid=
@@ -103,9 +131,16 @@ REGEDIT4
 EOF
 "$wine64" regedit "$work/fonts.reg" >/dev/null 2>&1
 
+echo "== installing with the installer"
+version=$(sed -n 's/^project(velmorath VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+"$wine64" msiexec /i "$out/velmorath-$version-$arch.msi" /qn >/dev/null 2>&1 ||
+    fail "the installer failed"
+"$wineserver" -w
+user_dir=$WINEPREFIX/drive_c/users/${USER:-$(id -un)}
+installed=$user_dir/AppData/Local/Programs/Velmorath
+[ -f "$installed/velmorath.exe" ] || { fail "no velmorath.exe in $installed"; exit 1; }
 folder=$WINEPREFIX/drive_c/velmorath
 mkdir -p "$folder"
-cp "$out/velmorath-windows-x86_64/velmorath.exe" "$folder/"
 printf 'conteúdo antigo' | iconv -f UTF-8 -t WINDOWS-1252 >"$folder/existente.txt"
 
 # Waits for a visible window whose title matches; prints its id.
@@ -142,6 +177,21 @@ shoot() {
     done
     pass "$name painted within $((SECONDS - start)) s ($shots/$name.png)"
 }
+# Whether what was typed shows: the window's picture before and after typing
+# differs in more pixels than a blinking caret makes.
+shows_typing() {
+    local id=$1 name=$2 text=$3 changed
+    picture "$id" "$work/$name-before.png"
+    type_text "$text"
+    sleep 1
+    picture "$id" "$shots/$name.png"
+    changed=$(compare -metric AE "$work/$name-before.png" "$shots/$name.png" null: 2>&1 || true)
+    if [ "${changed%%[^0-9]*}" -gt 150 ] 2>/dev/null; then
+        pass "$name shows what was typed ($changed pixels changed)"
+    else
+        fail "$name does not show what was typed ($changed pixels changed, $shots/$name.png)"
+    fi
+}
 # Waits up to 30 s until a command succeeds.
 eventually() {
     local start=$SECONDS
@@ -154,7 +204,9 @@ keys() { xdotool key --delay 80 "$@"; }
 type_text() { xdotool type --delay 80 "$1"; }
 
 echo "== starting velmorath.exe"
-(cd "$folder" && exec "$wine64" velmorath.exe >"$work/program.log" 2>&1) &
+# Its exit status is written down when it ends: a crash is not an end.
+(cd "$folder" && "$wine64" "$installed/velmorath.exe" >"$work/program.log" 2>&1
+    echo $? >"$work/exit-status") &
 # Ended with the prefix's Wine server at the end, not reported as killed.
 disown
 main=$(window 'Sem nome') || true
@@ -169,8 +221,8 @@ echo "== Open, typing, Save onto the existing file"
 keys ctrl+b
 open=$(window '^Abrir$') || true
 if [ -n "$open" ]; then
-    type_text 'C:\velmorath\existente.txt'
     shoot "$open" 02-open-dialog
+    shows_typing "$open" 02-open-dialog-typed 'C:\velmorath\existente.txt'
     keys Return
     window 'existente' >/dev/null || fail "Open did not load the file"
 else
@@ -185,9 +237,9 @@ shoot "$main" 03-opened-and-typed
 keys ctrl+s
 save=$(window '^Salvar$') || true
 if [ -n "$save" ]; then
-    type_text 'C:\velmorath\existente.txt'
-    # The name field's text, which Wine showed empty once.
     shoot "$save" 04-save-dialog
+    # The name field's text, which Wine showed empty once.
+    shows_typing "$save" 04-save-dialog-typed 'C:\velmorath\existente.txt'
     keys Return
     printf 'conteúdo antigo\r\nLinha nova, digitada.' | iconv -f UTF-8 -t WINDOWS-1252 \
         >"$work/expected.txt"
@@ -228,7 +280,19 @@ else
     fail "the About window did not open"
 fi
 
-echo "== the password window with the default password"
+echo "== the password tool from a pipe"
+settings=$user_dir/AppData/Local/velmorath/velmorath.conf
+tool() { "$wine64" "$installed/velmorath-password.exe" "$@" 2>&1 >/dev/null | tr -d '\r'; }
+said=$(printf 'curta\r\n' | tool) || true
+[ "$said" = "A senha deve ter exatamente 7 caracteres." ] || fail "a short password: '$said'"
+said=$(printf 'segredo\r\n' | tool) || true
+if [ "$said" = "Senha gravada." ] && grep -q '^hash=' "$settings" 2>/dev/null; then
+    pass "the tool stored the password's hash in $settings"
+else
+    fail "the tool said '$said'; settings: $(cat "$settings" 2>&1)"
+fi
+
+echo "== the password window with the password the tool set"
 xdotool windowfocus --sync "$main"
 # Its button is the first one in the bottom bar, 5 pixels in, 17 high.
 eval "$(xdotool getwindowgeometry --shell "$main")"
@@ -237,7 +301,7 @@ password=$(window '^Password:') || true
 if [ -n "$password" ]; then
     shoot "$password" 06-password
     xdotool windowfocus --sync "$password"
-    type_text 'velmora'
+    type_text 'segredo'
     accepted=$(timeout 30 bash -c 'until xdotool search --onlyvisible --name . |
         grep -vx -e "$1" -e "$2"; do sleep 0.5; done' accepted "$main" "$password" |
         head -n 1) || true
@@ -245,6 +309,14 @@ if [ -n "$password" ]; then
         shoot "$accepted" 07-password-accepted
         xdotool windowfocus "$accepted" 2>/dev/null || true
         keys Return
+        # Accepted, the password window closes itself once the message is
+        # answered; refused ("Senha Inválida!"), it stays for another try.
+        if eventually bash -c '! xdotool search --onlyvisible --name . | grep -qx -e "$1" -e "$2"' \
+            gone "$accepted" "$password"; then
+            pass "the password was accepted: the message and the password window closed"
+        else
+            fail "the password window stayed open after its message: the password was refused"
+        fi
     else
         fail "the password window did not answer the password"
     fi
@@ -264,7 +336,20 @@ else
     fail "the password window did not open"
 fi
 
+# Only the main window is left, and the screen shows nothing of the closed
+# windows where they were.
+others=$(xdotool search --onlyvisible --name . | grep -vx "$main" || true)
+[ -z "$others" ] || fail "windows left open: $(xargs -r -n1 xdotool getwindowname <<<"$others")"
 import -window root "$shots/08-screen.png"
+eval "$(xdotool getwindowgeometry --shell "$main")"
+# Outside the main window the screen is Xvfb's even background.
+convert "$shots/08-screen.png" -fill black -draw "rectangle $X,$Y $((X + WIDTH)),$((Y + HEIGHT))" \
+    "$work/outside.png"
+if painted "$work/outside.png"; then
+    fail "something stays drawn outside the main window ($shots/08-screen.png)"
+else
+    pass "nothing stays drawn where the closed windows were"
+fi
 
 echo "== Alt+F4 in the About window ends the program"
 xdotool windowfocus --sync "$main"
@@ -273,8 +358,14 @@ about=$(about_window)
 if [ -n "$about" ]; then
     sleep 1
     keys alt+F4
-    if eventually bash -c '! xdotool search --onlyvisible --name Velmorath | grep -q .'; then
-        pass "Alt+F4 ended the program"
+    if eventually bash -c '! xdotool search --onlyvisible --name Velmorath | grep -q .' &&
+        eventually test -s "$work/exit-status"; then
+        status=$(cat "$work/exit-status")
+        if [ "$status" = 0 ]; then
+            pass "Alt+F4 ended the program with exit status 0"
+        else
+            fail "the program ended with exit status $status after Alt+F4"
+        fi
     else
         fail "Alt+F4 in the About window left windows open:" \
             "$(xdotool search --onlyvisible --name Velmorath | xargs -r -n1 xdotool getwindowname)"
@@ -282,6 +373,23 @@ if [ -n "$about" ]; then
 else
     fail "the About window did not open again"
 fi
+echo "== what the program left behind"
+"$wineserver" -w
+# Qt's dialogs keep their history in the registry unless told not to.
+"$wine64" regedit /E "$work/qt.reg" 'HKEY_CURRENT_USER\Software\QtProject' >/dev/null 2>&1 || true
+if [ -s "$work/qt.reg" ] && iconv -f UTF-16 -t UTF-8 "$work/qt.reg" | grep -q 'QtProject'; then
+    fail "Qt's dialogs wrote to HKEY_CURRENT_USER\Software\QtProject"
+else
+    pass "nothing under HKEY_CURRENT_USER\Software\QtProject"
+fi
+
+echo "== uninstalling"
+"$wine64" msiexec /x "$out/velmorath-$version-$arch.msi" /qn >/dev/null 2>&1 ||
+    fail "the uninstall failed"
+"$wineserver" -w
+[ ! -e "$installed" ] || fail "the uninstall left $(ls -A "$installed")"
+[ -f "$settings" ] || fail "the uninstall removed the user's settings"
+
 echo "== screenshots in $shots"
 if [ "$failures" -gt 0 ]; then
     echo "== Windows smoke test: $failures failed; the program said:"
