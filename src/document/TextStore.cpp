@@ -1,0 +1,470 @@
+#include "document/TextStore.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace velmorath {
+
+namespace {
+
+// Added text goes into pieces of at most this many units, so that splitting
+// one (counting its line ends) costs little whatever was pasted.
+constexpr qsizetype MaxAddedPiece = 4096;
+// The longest run visit() hands over at once.
+constexpr qsizetype MaxVisitRun = 16384;
+constexpr int Added = -1;
+
+} // namespace
+
+// A stretch of one source: file bytes [start, end) of file_[source], or
+// units [start, end) of added_ (source Added).
+struct TextStore::Piece {
+    int source = Added;
+    qsizetype start = 0;
+    qsizetype end = 0;
+    qsizetype chars = 0;
+    qsizetype lineEnds = 0;
+};
+
+struct TextStore::Node {
+    Piece piece;
+    int left = -1;
+    int right = -1;
+    quint32 priority = 0;
+    qsizetype chars = 0;    // of the subtree
+    qsizetype lineEnds = 0; // of the subtree
+};
+
+// A piece found by position or line end, with what comes before it.
+struct TextStore::Found {
+    int node = -1;
+    qsizetype charsBefore = 0;
+    qsizetype lineEndsBefore = 0;
+    qsizetype within = 0; // characters or line ends into the piece
+};
+
+TextStore::TextStore() = default;
+TextStore::~TextStore() = default;
+TextStore::TextStore(TextStore &&) noexcept = default;
+TextStore &TextStore::operator=(TextStore &&) noexcept = default;
+
+TextStore::TextStore(QByteArray fileBytes)
+{
+    loadBytes({std::move(fileBytes)});
+}
+
+TextStore::TextStore(const QList<QByteArray> &filePieces)
+{
+    loadBytes(filePieces);
+}
+
+TextStore::TextStore(QStringView text)
+{
+    insert(0, text);
+}
+
+void TextStore::loadBytes(const QList<QByteArray> &pieces)
+{
+    bool afterCr = false;
+    file_.reserve(size_t(pieces.size()));
+    for (const QByteArray &bytes : pieces) {
+        file_.emplace_back(bytes, afterCr);
+        const TextStoreBytes &run = file_.back();
+        afterCr = run.endsInCr();
+        if (run.firstByte() < run.byteCount()) {
+            const int source = int(file_.size() - 1);
+            root_ = merge(root_, newNode(piece(source, run.firstByte(), run.byteCount())));
+        }
+    }
+}
+
+TextStore::Piece TextStore::piece(int source, qsizetype start, qsizetype end) const
+{
+    Piece made{source, start, end, end - start, 0};
+    if (source == Added) {
+        made.lineEnds = QStringView(added_).sliced(start, end - start).count(u'\n');
+    } else {
+        const TextStoreBytes &bytes = file_[size_t(source)];
+        made.chars = bytes.charOf(end) - bytes.charOf(start);
+        made.lineEnds = bytes.lineEndsIn(start, end);
+    }
+    return made;
+}
+
+int TextStore::newNode(const Piece &piece)
+{
+    // xorshift: priorities only need to look random to keep the tree flat.
+    seed_ ^= seed_ << 13;
+    seed_ ^= seed_ >> 17;
+    seed_ ^= seed_ << 5;
+    int index;
+    if (freeNodes_.empty()) {
+        index = int(nodes_.size());
+        nodes_.emplace_back();
+    } else {
+        index = freeNodes_.back();
+        freeNodes_.pop_back();
+    }
+    Node &node = nodes_[size_t(index)];
+    node = Node{piece, -1, -1, seed_, piece.chars, piece.lineEnds};
+    return index;
+}
+
+void TextStore::freeTree(int root)
+{
+    std::vector<int> pending;
+    if (root >= 0)
+        pending.push_back(root);
+    while (!pending.empty()) {
+        const int index = pending.back();
+        pending.pop_back();
+        const Node &node = nodes_[size_t(index)];
+        for (int child : {node.left, node.right}) {
+            if (child >= 0)
+                pending.push_back(child);
+        }
+        freeNodes_.push_back(index);
+    }
+}
+
+void TextStore::update(int index)
+{
+    Node &node = nodes_[size_t(index)];
+    node.chars = node.piece.chars;
+    node.lineEnds = node.piece.lineEnds;
+    for (int child : {node.left, node.right}) {
+        if (child >= 0) {
+            node.chars += nodes_[size_t(child)].chars;
+            node.lineEnds += nodes_[size_t(child)].lineEnds;
+        }
+    }
+}
+
+int TextStore::merge(int left, int right)
+{
+    if (left < 0)
+        return right;
+    if (right < 0)
+        return left;
+    if (nodes_[size_t(left)].priority > nodes_[size_t(right)].priority) {
+        const int merged = merge(nodes_[size_t(left)].right, right);
+        nodes_[size_t(left)].right = merged;
+        update(left);
+        return left;
+    }
+    const int merged = merge(left, nodes_[size_t(right)].left);
+    nodes_[size_t(right)].left = merged;
+    update(right);
+    return right;
+}
+
+void TextStore::split(int root, qsizetype position, int &left, int &right)
+{
+    if (root < 0) {
+        left = right = -1;
+        return;
+    }
+    const int leftChild = nodes_[size_t(root)].left;
+    const qsizetype leftChars = leftChild < 0 ? 0 : nodes_[size_t(leftChild)].chars;
+    const qsizetype ownChars = nodes_[size_t(root)].piece.chars;
+    if (position <= leftChars) {
+        int inner;
+        split(leftChild, position, left, inner);
+        nodes_[size_t(root)].left = inner;
+        update(root);
+        right = root;
+    } else if (position >= leftChars + ownChars) {
+        int inner;
+        split(nodes_[size_t(root)].right, position - leftChars - ownChars, inner, right);
+        nodes_[size_t(root)].right = inner;
+        update(root);
+        left = root;
+    } else {
+        int tail;
+        splitPiece(root, position - leftChars, left, tail);
+        right = merge(tail, nodes_[size_t(root)].right);
+        nodes_[size_t(root)].right = -1;
+        update(root);
+    }
+}
+
+// Cuts a node's piece after `chars` characters: the node keeps the head and
+// its left subtree (returned as `left`); a new node holds the tail.
+void TextStore::splitPiece(int index, qsizetype chars, int &left, int &right)
+{
+    const Piece whole = nodes_[size_t(index)].piece;
+    qsizetype cut = whole.start + chars;
+    if (whole.source != Added) {
+        const TextStoreBytes &bytes = file_[size_t(whole.source)];
+        cut = bytes.byteOf(bytes.charOf(whole.start) + chars);
+    }
+    Piece head = piece(whole.source, whole.start, cut);
+    Piece tail{whole.source, cut, whole.end, whole.chars - head.chars,
+               whole.lineEnds - head.lineEnds};
+    right = newNode(tail);
+    nodes_[size_t(index)].piece = head;
+    left = index;
+}
+
+int TextStore::lastNode(int root) const
+{
+    while (root >= 0 && nodes_[size_t(root)].right >= 0)
+        root = nodes_[size_t(root)].right;
+    return root;
+}
+
+// Lengthens the last piece of the tree when it ends where the added text
+// starts and has room: typing then adds no piece.
+bool TextStore::extendLast(int root, qsizetype start, qsizetype units, qsizetype lineEnds)
+{
+    const int last = lastNode(root);
+    if (last < 0)
+        return false;
+    const Piece &piece = nodes_[size_t(last)].piece;
+    if (piece.source != Added || piece.end != start || piece.chars + units > MaxAddedPiece)
+        return false;
+    for (int index = root; index >= 0; index = nodes_[size_t(index)].right) {
+        nodes_[size_t(index)].chars += units;
+        nodes_[size_t(index)].lineEnds += lineEnds;
+    }
+    Piece &grown = nodes_[size_t(last)].piece;
+    grown.end += units;
+    grown.chars += units;
+    grown.lineEnds += lineEnds;
+    return true;
+}
+
+// Appends text to the added buffer with every line end made one '\n', as
+// QTextCursor::insertText makes one paragraph break of each.
+qsizetype TextStore::appendAdded(QStringView text, qsizetype &lineEnds)
+{
+    const qsizetype start = added_.size();
+    added_.resize(start + text.size());
+    char16_t *const begin = reinterpret_cast<char16_t *>(added_.data()) + start;
+    char16_t *out = begin;
+    lineEnds = 0;
+    const auto *chars = reinterpret_cast<const char16_t *>(text.data());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = chars[i];
+        if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator) {
+            if (c == u'\r' && i + 1 < text.size() && chars[i + 1] == u'\n')
+                ++i;
+            *out++ = u'\n';
+            ++lineEnds;
+        } else {
+            *out++ = c;
+        }
+    }
+    added_.resize(start + (out - begin));
+    return out - begin;
+}
+
+qsizetype TextStore::insert(qsizetype position, QStringView text)
+{
+    Q_ASSERT(position >= 0 && position <= length());
+    if (text.isEmpty())
+        return 0;
+    const qsizetype start = added_.size();
+    qsizetype lineEnds = 0;
+    const qsizetype units = appendAdded(text, lineEnds);
+    int left, right;
+    split(root_, position, left, right);
+    if (!extendLast(left, start, units, lineEnds)) {
+        for (qsizetype from = start; from < start + units; from += MaxAddedPiece) {
+            const qsizetype end = std::min(from + MaxAddedPiece, start + units);
+            left = merge(left, newNode(piece(Added, from, end)));
+        }
+    }
+    root_ = merge(left, right);
+    return units;
+}
+
+void TextStore::remove(qsizetype position, qsizetype count)
+{
+    Q_ASSERT(position >= 0 && count >= 0 && position + count <= length());
+    if (count <= 0)
+        return;
+    int left, rest, removed, right;
+    split(root_, position, left, rest);
+    split(rest, count, removed, right);
+    freeTree(removed);
+    root_ = merge(left, right);
+}
+
+qsizetype TextStore::length() const
+{
+    return root_ < 0 ? 0 : nodes_[size_t(root_)].chars;
+}
+
+qsizetype TextStore::paragraphCount() const
+{
+    return (root_ < 0 ? 0 : nodes_[size_t(root_)].lineEnds) + 1;
+}
+
+TextStore::Found TextStore::find(qsizetype position) const
+{
+    Found found;
+    int index = root_;
+    while (index >= 0) {
+        const Node &node = nodes_[size_t(index)];
+        const qsizetype leftChars = node.left < 0 ? 0 : nodes_[size_t(node.left)].chars;
+        const qsizetype leftEnds = node.left < 0 ? 0 : nodes_[size_t(node.left)].lineEnds;
+        if (position < leftChars) {
+            index = node.left;
+            continue;
+        }
+        position -= leftChars;
+        found.charsBefore += leftChars;
+        found.lineEndsBefore += leftEnds;
+        if (position < node.piece.chars) {
+            found.node = index;
+            found.within = position;
+            return found;
+        }
+        position -= node.piece.chars;
+        found.charsBefore += node.piece.chars;
+        found.lineEndsBefore += node.piece.lineEnds;
+        index = node.right;
+    }
+    return found;
+}
+
+TextStore::Found TextStore::findLineEnd(qsizetype n) const
+{
+    Found found;
+    int index = root_;
+    while (index >= 0) {
+        const Node &node = nodes_[size_t(index)];
+        const qsizetype leftChars = node.left < 0 ? 0 : nodes_[size_t(node.left)].chars;
+        const qsizetype leftEnds = node.left < 0 ? 0 : nodes_[size_t(node.left)].lineEnds;
+        if (n < leftEnds) {
+            index = node.left;
+            continue;
+        }
+        n -= leftEnds;
+        found.charsBefore += leftChars;
+        found.lineEndsBefore += leftEnds;
+        if (n < node.piece.lineEnds) {
+            found.node = index;
+            found.within = n;
+            return found;
+        }
+        n -= node.piece.lineEnds;
+        found.charsBefore += node.piece.chars;
+        found.lineEndsBefore += node.piece.lineEnds;
+        index = node.right;
+    }
+    return found;
+}
+
+qsizetype TextStore::lineEndsBefore(const Piece &piece, qsizetype chars) const
+{
+    if (piece.source == Added)
+        return QStringView(added_).sliced(piece.start, chars).count(u'\n');
+    const TextStoreBytes &bytes = file_[size_t(piece.source)];
+    return bytes.lineEndsIn(piece.start, bytes.byteOf(bytes.charOf(piece.start) + chars));
+}
+
+// The characters of a piece up to and including its n-th line end (from 0).
+qsizetype TextStore::charsBeforeLineEnd(const Piece &piece, qsizetype n) const
+{
+    if (piece.source != Added) {
+        const TextStoreBytes &bytes = file_[size_t(piece.source)];
+        return bytes.charOf(bytes.afterLineEnd(piece.start, n)) - bytes.charOf(piece.start);
+    }
+    const QStringView units = QStringView(added_).sliced(piece.start, piece.chars);
+    qsizetype at = -1;
+    for (qsizetype i = 0; i <= n; ++i)
+        at = units.indexOf(u'\n', at + 1);
+    return at + 1;
+}
+
+qsizetype TextStore::paragraphStart(qsizetype paragraph) const
+{
+    Q_ASSERT(paragraph >= 0 && paragraph < paragraphCount());
+    if (paragraph == 0)
+        return 0;
+    const Found found = findLineEnd(paragraph - 1);
+    return found.charsBefore + charsBeforeLineEnd(nodes_[size_t(found.node)].piece, found.within);
+}
+
+qsizetype TextStore::paragraphLength(qsizetype paragraph) const
+{
+    const qsizetype end =
+        paragraph + 1 < paragraphCount() ? paragraphStart(paragraph + 1) - 1 : length();
+    return end - paragraphStart(paragraph);
+}
+
+qsizetype TextStore::paragraphAt(qsizetype position) const
+{
+    Q_ASSERT(position >= 0 && position <= length());
+    const Found found = find(position);
+    if (found.node < 0)
+        return paragraphCount() - 1;
+    return found.lineEndsBefore + lineEndsBefore(nodes_[size_t(found.node)].piece, found.within);
+}
+
+QChar TextStore::at(qsizetype position) const
+{
+    Q_ASSERT(position >= 0 && position < length());
+    const Found found = find(position);
+    const Piece &piece = nodes_[size_t(found.node)].piece;
+    if (piece.source == Added)
+        return added_[piece.start + found.within];
+    const TextStoreBytes &bytes = file_[size_t(piece.source)];
+    return bytes.charAt(bytes.byteOf(bytes.charOf(piece.start) + found.within));
+}
+
+QString TextStore::text(qsizetype from, qsizetype count) const
+{
+    QString out;
+    out.reserve(count);
+    visit(from, count, [&out](QStringView run) { out.append(run); });
+    return out;
+}
+
+void TextStore::visit(qsizetype from, qsizetype count, const Take &take) const
+{
+    Q_ASSERT(from >= 0 && count >= 0 && from + count <= length());
+    QString buffer;
+    // In order, from the piece holding `from`: each step finds the next
+    // piece by position, O(log n) per piece.
+    for (qsizetype position = from, end = from + count; position < end;) {
+        const Found found = find(position);
+        const Piece &piece = nodes_[size_t(found.node)].piece;
+        const qsizetype upTo = std::min(piece.chars, found.within + (end - position));
+        for (qsizetype at = found.within; at < upTo;) {
+            const qsizetype runEnd = std::min(upTo, at + MaxVisitRun);
+            if (piece.source == Added) {
+                take(QStringView(added_).sliced(piece.start + at, runEnd - at));
+            } else {
+                const TextStoreBytes &bytes = file_[size_t(piece.source)];
+                const qsizetype base = bytes.charOf(piece.start);
+                buffer.clear();
+                bytes.decode(bytes.byteOf(base + at), bytes.byteOf(base + runEnd), buffer);
+                take(buffer);
+            }
+            at = runEnd;
+        }
+        position += upTo - found.within;
+    }
+}
+
+qsizetype TextStore::memoryBytes() const
+{
+    qsizetype total = qsizetype(sizeof *this);
+    for (const TextStoreBytes &bytes : file_)
+        total += bytes.memoryBytes();
+    total += qsizetype((file_.capacity() - file_.size()) * sizeof(TextStoreBytes));
+    total += qsizetype(nodes_.capacity() * sizeof(Node));
+    total += qsizetype(freeNodes_.capacity() * sizeof(int));
+    total += added_.capacity() * qsizetype(sizeof(QChar));
+    return total;
+}
+
+qsizetype TextStore::pieceCount() const
+{
+    return qsizetype(nodes_.size() - freeNodes_.size());
+}
+
+} // namespace velmorath

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "document/TextStoreBytes.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <functional>
+#include <vector>
+
+namespace velmorath {
+
+// A document's text, held once: the opened file's own bytes as read
+// (TextStoreBytes) and the text added since in one buffer that only grows,
+// stitched together by a table of pieces kept in a balanced tree (a treap).
+// Each subtree knows its characters and its line ends, so that a position,
+// a paragraph or an edit is found in O(log n).
+//
+// Positions are those of QTextEdit for the same text: UTF-16 units, each line
+// end one character. Line ends read back as '\n'. A line end of the file is
+// what DocumentCodec makes one (CR LF, a lone CR, a lone LF). In added text
+// '\n', U+2029, a lone CR and CR LF each make one, as QTextCursor::insertText
+// makes one paragraph of each; U+2028 stays a character within its paragraph.
+// Any character is kept: one Windows-1252 cannot hold is refused at Save.
+class TextStore {
+public:
+    TextStore();
+    // Takes the file's bytes as they are, without copying them.
+    explicit TextStore(QByteArray fileBytes);
+    // The same for a file read in pieces: a CR at the end of one piece and an
+    // LF at the start of the next are one line end.
+    explicit TextStore(const QList<QByteArray> &filePieces);
+    explicit TextStore(QStringView text);
+    ~TextStore();
+    TextStore(TextStore &&) noexcept;
+    TextStore &operator=(TextStore &&) noexcept;
+
+    qsizetype length() const;
+    qsizetype paragraphCount() const;
+    // The position of the paragraph's first character; its length leaves
+    // its line end out.
+    qsizetype paragraphStart(qsizetype paragraph) const;
+    qsizetype paragraphLength(qsizetype paragraph) const;
+    // The paragraph holding `position`; length() is in the last one.
+    qsizetype paragraphAt(qsizetype position) const;
+
+    QChar at(qsizetype position) const;
+    QString text(qsizetype from, qsizetype count) const;
+    QString text() const { return text(0, length()); }
+
+    // Returns the characters inserted: fewer than text.size() by one for
+    // each CR LF pair.
+    qsizetype insert(qsizetype position, QStringView text);
+    void remove(qsizetype position, qsizetype count);
+
+    // Hands [from, from + count) to `take` in order, in runs of a few
+    // thousand characters at most, without making the whole text.
+    using Take = std::function<void(QStringView run)>;
+    void visit(qsizetype from, qsizetype count, const Take &take) const;
+    void visit(const Take &take) const { visit(0, length(), take); }
+
+    // What the store holds beyond the file's bytes: their line index, the
+    // pieces and the added text (the whole buffer, removed text included).
+    qsizetype memoryBytes() const;
+    // Pieces in the table; a test and a benchmark see the table stay small.
+    qsizetype pieceCount() const;
+
+private:
+    struct Piece;
+    struct Node;
+    struct Found;
+
+    void loadBytes(const QList<QByteArray> &pieces);
+    Piece piece(int source, qsizetype start, qsizetype end) const;
+    int newNode(const Piece &piece);
+    void freeTree(int root);
+    void update(int node);
+    int merge(int left, int right);
+    void split(int root, qsizetype position, int &left, int &right);
+    void splitPiece(int node, qsizetype chars, int &left, int &right);
+    bool extendLast(int root, qsizetype start, qsizetype units, qsizetype lineEnds);
+    int lastNode(int root) const;
+    qsizetype appendAdded(QStringView text, qsizetype &lineEnds);
+    Found find(qsizetype position) const;
+    Found findLineEnd(qsizetype n) const;
+    qsizetype lineEndsBefore(const Piece &piece, qsizetype chars) const;
+    qsizetype charsBeforeLineEnd(const Piece &piece, qsizetype n) const;
+    void appendText(const Piece &piece, qsizetype from, qsizetype to, QString &out) const;
+
+    std::vector<TextStoreBytes> file_;
+    QString added_;
+    std::vector<Node> nodes_;
+    std::vector<int> freeNodes_;
+    int root_ = -1;
+    quint32 seed_ = 0x9E3779B9u;
+};
+
+} // namespace velmorath

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+namespace velmorath {
+
+// A run of an opened file's bytes, kept as read, with the place of every line
+// end in it, so that a stretch of its bytes knows its length in characters
+// and its line ends without being decoded again.
+//
+// Bytes are Windows-1252, one character each (DocumentCodec's table: the
+// five undefined bytes and NUL stand for the code points of the same value).
+// A line end is one character wherever it stands: CR LF, a lone CR, a lone
+// LF; LF CR is two. A run that follows one ending in CR and starts with LF
+// leaves that LF out: the pair is one line end, the CR's.
+class TextStoreBytes {
+public:
+    // `bytes` is shared, not copied. Offsets are 32-bit: a document file is
+    // below 2 GiB (OpenLimit).
+    TextStoreBytes(const QByteArray &bytes, bool afterCr);
+
+    // The first byte that is text: 1 when a leading LF completes the
+    // previous run's CR.
+    qsizetype firstByte() const { return qsizetype(lineByte_.front()); }
+    qsizetype byteCount() const { return bytes_.size(); }
+    bool endsInCr() const { return bytes_.endsWith('\r'); }
+
+    // Characters before byte `byte`, which must start a character (never
+    // the LF of a CR LF pair); the inverse of byteOf.
+    qsizetype charOf(qsizetype byte) const;
+    qsizetype byteOf(qsizetype character) const;
+    // Line ends within [from, to), both starting characters.
+    qsizetype lineEndsIn(qsizetype from, qsizetype to) const;
+    // The byte after the n-th line end (from 0) at or after byte `from`.
+    qsizetype afterLineEnd(qsizetype from, qsizetype n) const;
+
+    // Appends the text of [from, to), each line end as '\n'.
+    void decode(qsizetype from, qsizetype to, QString &out) const;
+    QChar charAt(qsizetype byte) const;
+
+    qsizetype memoryBytes() const;
+
+private:
+    void index();
+
+    QByteArray bytes_;
+    // The byte that starts each line and the characters before it; the
+    // first entry is firstByte() and 0.
+    std::vector<quint32> lineByte_;
+    std::vector<quint32> lineChar_;
+};
+
+} // namespace velmorath
