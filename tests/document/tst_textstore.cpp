@@ -136,8 +136,10 @@ void TestTextStore::loadingInPieces()
     for (qsizetype cut = 0; cut <= file.size(); ++cut) {
         const TextStore store(QList<QByteArray>{file.left(cut), file.mid(cut)});
         verifyStore(store, text, starts);
-        if (QTest::currentTestFailed())
+        if (QTest::currentTestFailed()) {
             qWarning("cut after %lld bytes", qlonglong(cut));
+            return;
+        }
     }
 }
 

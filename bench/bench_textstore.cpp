@@ -1,0 +1,296 @@
+// The text store beside what a load costs today.
+//
+// Run (no X server needed; the document baseline uses the offscreen
+// platform):
+//   nice build/bench/bench_textstore
+//
+// Loads run in child processes of this program, one per case and run, so
+// that every resident-set figure starts from the same fresh process. The
+// file's bytes are read before the clock starts in every case but "read".
+#include "document/DocumentCodec.h"
+#include "document/DocumentFile.h"
+#include "document/TextStore.h"
+
+#include "ProcessFigures.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+#include <cstdio>
+
+using namespace velmorath;
+using namespace velmorath::bench;
+
+namespace {
+
+// 100-character lines of Portuguese words with accents, CR LF after each.
+QByteArray generate(qint64 size)
+{
+    static const QList<QByteArray> words = [] {
+        QList<QByteArray> encoded;
+        for (const char *word : {"ação", "coração", "é", "pão", "avô", "criança", "último", "órgão",
+                                 "céu", "maçã", "você", "três", "além", "fóssil"}) {
+            encoded.append(QByteArray());
+            DocumentCodec::encode(QString::fromUtf8(word), encoded.last());
+        }
+        return encoded;
+    }();
+    QByteArray file;
+    file.reserve(size + 128);
+    QByteArray line;
+    int next = 0;
+    while (file.size() < size) {
+        line.clear();
+        while (line.size() < 100) {
+            line += words[next++ % words.size()] + ' ';
+        }
+        line.truncate(100);
+        file += line + "\r\n";
+    }
+    return file;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values[values.size() / 2];
+}
+
+void report(const char *key, double value)
+{
+    std::printf("%s=%.4f\n", key, value);
+    std::fflush(stdout);
+}
+
+QByteArray readAll(const QString &file)
+{
+    QFile in(file);
+    in.open(QIODevice::ReadOnly);
+    return in.readAll();
+}
+
+// One load: its time, what it holds beyond the file's bytes (exact where
+// the structure tells, else the growth of the resident set) and that growth.
+int loadCase(const QString &mode, const QString &file)
+{
+    const qint64 start = statusKb("VmRSS:");
+    QElapsedTimer timer;
+    qint64 nanos = 0;
+    double beyondBytes = 0;
+    qint64 checksum = 0;
+    if (mode == "read") {
+        timer.start();
+        const QByteArray bytes = readAll(file);
+        nanos = timer.nsecsElapsed();
+        checksum = bytes.size();
+    } else if (mode == "pass") {
+        const QByteArray bytes = readAll(file);
+        timer.start();
+        checksum = std::count(bytes.begin(), bytes.end(), '\n');
+        nanos = timer.nsecsElapsed();
+    } else if (mode == "decode") {
+        const QByteArray bytes = readAll(file);
+        timer.start();
+        const QString text = DocumentCodec::decode(bytes);
+        nanos = timer.nsecsElapsed();
+        beyondBytes = double(text.capacity()) * 2;
+        checksum = text.size();
+    } else if (mode == "document") {
+        // As TextPieces fills the text area's document: piece by piece, one
+        // edit block, no undo; without a layout. The pieces are kept, so
+        // that the growth is the document's alone.
+        QList<QByteArray> pieces = DocumentFile::readPieces(file);
+        const qint64 before = statusKb("VmRSS:");
+        QTextDocument document;
+        document.setUndoRedoEnabled(false);
+        timer.start();
+        QTextCursor end(&document);
+        end.beginEditBlock();
+        DocumentCodec::Decoder decoder;
+        for (const QByteArray &piece : pieces) {
+            decoder.feed(piece.constData(), piece.size());
+            end.insertText(decoder.takeText());
+        }
+        end.endEditBlock();
+        nanos = timer.nsecsElapsed();
+        beyondBytes = double(statusKb("VmRSS:") - before) * 1024;
+        checksum = document.characterCount();
+    } else {
+        const QByteArray bytes = readAll(file);
+        timer.start();
+        const TextStore store(bytes);
+        nanos = timer.nsecsElapsed();
+        beyondBytes = double(store.memoryBytes());
+        checksum = store.paragraphCount();
+    }
+    report("ms", nanos / 1e6);
+    report("beyond_mb", beyondBytes / MB);
+    report("grown_mb", (statusKb("VmRSS:") - start) / 1024.0);
+    report("checksum", double(checksum));
+    return 0;
+}
+
+QMap<QString, double> runChild(const QStringList &arguments)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    child.waitForFinished(-1);
+    QMap<QString, double> values;
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        const int eq = line.indexOf('=');
+        if (eq > 0)
+            values[QString::fromLatin1(line.left(eq))] = line.mid(eq + 1).toDouble();
+    }
+    return values;
+}
+
+void loads(QTemporaryDir &dir)
+{
+    std::printf("Load of 100-character lines; medians of 3 child processes each. \"beyond\": "
+                "what the result holds beside the file's bytes.\n");
+    std::printf("%7s %-34s %10s %8s %10s %10s\n", "size", "case", "ms", "x pass", "beyond MB",
+                "grown MB");
+    const QList<QPair<QString, const char *>> cases{
+        {"read", "read the file into a QByteArray"},
+        {"pass", "one pass: count LF in the bytes"},
+        {"store", "TextStore from the bytes"},
+        {"decode", "DocumentCodec::decode to QString"},
+        {"document", "fill a QTextDocument as TextPieces"}};
+    for (const qint64 size : {10 * MB, 50 * MB}) {
+        const QString file = dir.filePath(QStringLiteral("doc%1.txt").arg(size / MB));
+        QFile out(file);
+        out.open(QIODevice::WriteOnly);
+        out.write(generate(size));
+        out.close();
+        double passMs = 0;
+        for (const auto &[mode, name] : cases) {
+            QList<double> ms, beyond, grown;
+            for (int run = 0; run < 3; ++run) {
+                const auto values = runChild({QStringLiteral("--load"), mode, file});
+                ms << values.value("ms");
+                beyond << values.value("beyond_mb");
+                grown << values.value("grown_mb");
+            }
+            if (mode == "pass")
+                passMs = median(ms);
+            std::printf("%4lld MB %-34s %10.1f %8s %10.2f %10.1f\n", size / MB, name, median(ms),
+                        passMs > 0 ? qPrintable(QString::number(median(ms) / passMs, 'f', 2)) : "-",
+                        median(beyond), median(grown));
+            std::fflush(stdout);
+        }
+    }
+}
+
+// Microseconds per call of `op` over `count` calls, median of five rounds.
+template <typename Op> double perCall(int count, Op op)
+{
+    QList<double> rounds;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < count; ++i)
+            op(i);
+        rounds << timer.nsecsElapsed() / 1e3 / count;
+    }
+    return median(rounds);
+}
+
+struct EditFigures {
+    double start, middle, end, paragraphStart, paragraphAt;
+};
+
+EditFigures edits(qint64 size)
+{
+    TextStore store(generate(size));
+    EditFigures figures{};
+    // Typed one character after another, as a user types.
+    qsizetype at = 0;
+    figures.start = perCall(1000, [&](int i) { store.insert(at + i, u"a"); });
+    at = store.length() / 2;
+    figures.middle = perCall(1000, [&](int) { store.insert(at++, u"a"); });
+    figures.end = perCall(1000, [&](int) { store.insert(store.length(), u"a"); });
+    QRandomGenerator random(42);
+    const int paragraphs = int(store.paragraphCount());
+    qsizetype sum = 0;
+    figures.paragraphStart =
+        perCall(10000, [&](int) { sum += store.paragraphStart(random.bounded(paragraphs)); });
+    const int length = int(store.length());
+    figures.paragraphAt =
+        perCall(10000, [&](int) { sum += store.paragraphAt(random.bounded(length + 1)); });
+    if (sum == 42)
+        std::printf(" ");
+    return figures;
+}
+
+void editsTable()
+{
+    std::printf("\nEdits and lookups, us per call (median of 5 rounds), against the same on a "
+                "10 KB store:\n");
+    std::printf("%7s %-38s %10s %8s\n", "size", "operation", "us", "x 10 KB");
+    const EditFigures small = edits(10 * KB);
+    for (const qint64 size : {10 * KB, 10 * MB, 50 * MB}) {
+        const EditFigures f = edits(size);
+        const QList<QPair<const char *, QPair<double, double>>> rows{
+            {"1,000 inserts typed at the start", {f.start, small.start}},
+            {"1,000 inserts typed in the middle", {f.middle, small.middle}},
+            {"1,000 inserts typed at the end", {f.end, small.end}},
+            {"10,000 paragraphStart, random", {f.paragraphStart, small.paragraphStart}},
+            {"10,000 paragraphAt, random", {f.paragraphAt, small.paragraphAt}}};
+        for (const auto &[name, values] : rows)
+            std::printf("%4lld %s %-38s %10.3f %8.2f\n", size >= MB ? size / MB : size / KB,
+                        size >= MB ? "MB" : "KB", name, values.first, values.first / values.second);
+        std::fflush(stdout);
+    }
+}
+
+// Save's first half both ways: the text handed to the encoder in runs by
+// the store, against encoding a whole decoded QString.
+void saveTable()
+{
+    std::printf("\nEncoding 50 MB for Save, ms (median of 3):\n");
+    const QByteArray bytes = generate(50 * MB);
+    TextStore store(bytes);
+    const QString text = DocumentCodec::decode(bytes);
+    QList<double> visited, whole;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        DocumentCodec::Encoder encoder(store.length());
+        store.visit([&](QStringView run) { encoder.feed(run); });
+        const QByteArray out = encoder.finish();
+        visited << timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        QByteArray again;
+        DocumentCodec::encode(text, again);
+        whole << timer.nsecsElapsed() / 1e6;
+        if (out != bytes || again != bytes)
+            std::fprintf(stderr, "encoded bytes differ from the file\n");
+    }
+    std::printf("  TextStore::visit into DocumentCodec::Encoder: %.1f\n", median(visited));
+    std::printf("  DocumentCodec::encode of the decoded QString: %.1f   ratio %.2f\n",
+                median(whole), median(visited) / median(whole));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.value(1) == "--load")
+        return loadCase(args.value(2), args.value(3));
+    QTemporaryDir dir;
+    loads(dir);
+    editsTable();
+    saveTable();
+    return 0;
+}
