@@ -23,6 +23,8 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 using namespace velmorath;
 using namespace velmorath::bench;
@@ -75,8 +77,22 @@ QByteArray readAll(const QString &file)
     return in.readAll();
 }
 
+// Lines counted with memchr, the quickest plain look at every byte.
+qint64 countLines(const QByteArray &bytes)
+{
+    qint64 lines = 0;
+    const char *at = bytes.constData();
+    const char *const end = at + bytes.size();
+    while ((at = static_cast<const char *>(std::memchr(at, '\n', size_t(end - at))))) {
+        ++lines;
+        ++at;
+    }
+    return lines;
+}
+
 // One load: its time, what it holds beyond the file's bytes (exact where
-// the structure tells, else the growth of the resident set) and that growth.
+// the structure tells, else the growth of the resident set) and the growth
+// of the resident set with the bytes and the result alive.
 int loadCase(const QString &mode, const QString &file)
 {
     const qint64 start = statusKb("VmRSS:");
@@ -84,33 +100,26 @@ int loadCase(const QString &mode, const QString &file)
     qint64 nanos = 0;
     double beyondBytes = 0;
     qint64 checksum = 0;
+    QByteArray bytes;
+    QList<QByteArray> pieces;
+    QString text;
+    std::optional<TextStore> store;
+    std::optional<QTextDocument> document;
     if (mode == "read") {
         timer.start();
-        const QByteArray bytes = readAll(file);
+        bytes = readAll(file);
         nanos = timer.nsecsElapsed();
         checksum = bytes.size();
-    } else if (mode == "pass") {
-        const QByteArray bytes = readAll(file);
-        timer.start();
-        checksum = std::count(bytes.begin(), bytes.end(), '\n');
-        nanos = timer.nsecsElapsed();
-    } else if (mode == "decode") {
-        const QByteArray bytes = readAll(file);
-        timer.start();
-        const QString text = DocumentCodec::decode(bytes);
-        nanos = timer.nsecsElapsed();
-        beyondBytes = double(text.capacity()) * 2;
-        checksum = text.size();
     } else if (mode == "document") {
         // As TextPieces fills the text area's document: piece by piece, one
         // edit block, no undo; without a layout. The pieces are kept, so
         // that the growth is the document's alone.
-        QList<QByteArray> pieces = DocumentFile::readPieces(file);
+        pieces = DocumentFile::readPieces(file);
         const qint64 before = statusKb("VmRSS:");
-        QTextDocument document;
-        document.setUndoRedoEnabled(false);
         timer.start();
-        QTextCursor end(&document);
+        document.emplace();
+        document->setUndoRedoEnabled(false);
+        QTextCursor end(&*document);
         end.beginEditBlock();
         DocumentCodec::Decoder decoder;
         for (const QByteArray &piece : pieces) {
@@ -120,14 +129,21 @@ int loadCase(const QString &mode, const QString &file)
         end.endEditBlock();
         nanos = timer.nsecsElapsed();
         beyondBytes = double(statusKb("VmRSS:") - before) * 1024;
-        checksum = document.characterCount();
+        checksum = document->characterCount();
     } else {
-        const QByteArray bytes = readAll(file);
+        bytes = readAll(file);
         timer.start();
-        const TextStore store(bytes);
+        if (mode == "pass") {
+            checksum = countLines(bytes);
+        } else if (mode == "decode") {
+            text = DocumentCodec::decode(bytes);
+            checksum = text.size();
+        } else {
+            store.emplace(bytes);
+            checksum = store->paragraphCount();
+        }
         nanos = timer.nsecsElapsed();
-        beyondBytes = double(store.memoryBytes());
-        checksum = store.paragraphCount();
+        beyondBytes = store ? double(store->memoryBytes()) : double(text.capacity()) * 2;
     }
     report("ms", nanos / 1e6);
     report("beyond_mb", beyondBytes / MB);
@@ -159,7 +175,7 @@ void loads(QTemporaryDir &dir)
                 "grown MB");
     const QList<QPair<QString, const char *>> cases{
         {"read", "read the file into a QByteArray"},
-        {"pass", "one pass: count LF in the bytes"},
+        {"pass", "one pass: memchr for each LF"},
         {"store", "TextStore from the bytes"},
         {"decode", "DocumentCodec::decode to QString"},
         {"document", "fill a QTextDocument as TextPieces"}};

@@ -17,13 +17,17 @@ constexpr int Added = -1;
 } // namespace
 
 // A stretch of one source: file bytes [start, end) of file_[source], or
-// units [start, end) of added_ (source Added).
+// units [start, end) of added_ (source Added). A file piece keeps the line
+// its start is in and the characters before it, so that finding a line end
+// or a character in it is one look into the line index.
 struct TextStore::Piece {
     int source = Added;
     qsizetype start = 0;
     qsizetype end = 0;
     qsizetype chars = 0;
     qsizetype lineEnds = 0;
+    qsizetype line = 0;
+    qsizetype startChar = 0;
 };
 
 struct TextStore::Node {
@@ -80,13 +84,16 @@ void TextStore::loadBytes(const QList<QByteArray> &pieces)
 
 TextStore::Piece TextStore::piece(int source, qsizetype start, qsizetype end) const
 {
-    Piece made{source, start, end, end - start, 0};
+    Piece made{source, start, end, end - start, 0, 0, 0};
     if (source == Added) {
         made.lineEnds = QStringView(added_).sliced(start, end - start).count(u'\n');
     } else {
         const TextStoreBytes &bytes = file_[size_t(source)];
-        made.chars = bytes.charOf(end) - bytes.charOf(start);
-        made.lineEnds = bytes.lineEndsIn(start, end);
+        made.line = bytes.lineOfByte(start);
+        made.startChar = bytes.charOf(start, made.line);
+        const qsizetype endLine = bytes.lineOfByte(end);
+        made.chars = bytes.charOf(end, endLine) - made.startChar;
+        made.lineEnds = endLine - made.line;
     }
     return made;
 }
@@ -194,13 +201,10 @@ void TextStore::splitPiece(int index, qsizetype chars, int &left, int &right)
 {
     const Piece whole = nodes_[size_t(index)].piece;
     qsizetype cut = whole.start + chars;
-    if (whole.source != Added) {
-        const TextStoreBytes &bytes = file_[size_t(whole.source)];
-        cut = bytes.byteOf(bytes.charOf(whole.start) + chars);
-    }
-    Piece head = piece(whole.source, whole.start, cut);
-    Piece tail{whole.source, cut, whole.end, whole.chars - head.chars,
-               whole.lineEnds - head.lineEnds};
+    if (whole.source != Added)
+        cut = file_[size_t(whole.source)].byteOf(whole.startChar + chars);
+    const Piece head = piece(whole.source, whole.start, cut);
+    const Piece tail = piece(whole.source, cut, whole.end);
     right = newNode(tail);
     nodes_[size_t(index)].piece = head;
     left = index;
@@ -361,17 +365,14 @@ qsizetype TextStore::lineEndsBefore(const Piece &piece, qsizetype chars) const
 {
     if (piece.source == Added)
         return QStringView(added_).sliced(piece.start, chars).count(u'\n');
-    const TextStoreBytes &bytes = file_[size_t(piece.source)];
-    return bytes.lineEndsIn(piece.start, bytes.byteOf(bytes.charOf(piece.start) + chars));
+    return file_[size_t(piece.source)].lineOfChar(piece.startChar + chars) - piece.line;
 }
 
 // The characters of a piece up to and including its n-th line end (from 0).
 qsizetype TextStore::charsBeforeLineEnd(const Piece &piece, qsizetype n) const
 {
-    if (piece.source != Added) {
-        const TextStoreBytes &bytes = file_[size_t(piece.source)];
-        return bytes.charOf(bytes.afterLineEnd(piece.start, n)) - bytes.charOf(piece.start);
-    }
+    if (piece.source != Added)
+        return file_[size_t(piece.source)].lineStartChar(piece.line + 1 + n) - piece.startChar;
     const QStringView units = QStringView(added_).sliced(piece.start, piece.chars);
     qsizetype at = -1;
     for (qsizetype i = 0; i <= n; ++i)
@@ -412,7 +413,7 @@ QChar TextStore::at(qsizetype position) const
     if (piece.source == Added)
         return added_[piece.start + found.within];
     const TextStoreBytes &bytes = file_[size_t(piece.source)];
-    return bytes.charAt(bytes.byteOf(bytes.charOf(piece.start) + found.within));
+    return bytes.charAt(bytes.byteOf(piece.startChar + found.within));
 }
 
 QString TextStore::text(qsizetype from, qsizetype count) const
@@ -439,7 +440,7 @@ void TextStore::visit(qsizetype from, qsizetype count, const Take &take) const
                 take(QStringView(added_).sliced(piece.start + at, runEnd - at));
             } else {
                 const TextStoreBytes &bytes = file_[size_t(piece.source)];
-                const qsizetype base = bytes.charOf(piece.start);
+                const qsizetype base = piece.startChar;
                 buffer.clear();
                 bytes.decode(bytes.byteOf(base + at), bytes.byteOf(base + runEnd), buffer);
                 take(buffer);

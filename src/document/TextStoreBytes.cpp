@@ -23,15 +23,6 @@ const std::array<char16_t, 256> &decodeTable()
     return table;
 }
 
-// Whether any of the eight bytes is below 14, where CR and LF are: most
-// words of a text have none, and are passed over whole.
-bool hasLowByte(quint64 word)
-{
-    constexpr quint64 Ones = 0x0101010101010101ull;
-    constexpr quint64 Highs = 0x8080808080808080ull;
-    return ((word - Ones * 14) & ~word & Highs) != 0;
-}
-
 template <typename List, typename Value> qsizetype lastAtOrBefore(const List &list, Value value)
 {
     return qsizetype(std::upper_bound(list.begin(), list.end(), value) - list.begin()) - 1;
@@ -50,40 +41,37 @@ TextStoreBytes::TextStoreBytes(const QByteArray &bytes, bool afterCr) : bytes_(b
 
 void TextStoreBytes::index()
 {
-    const auto *bytes = reinterpret_cast<const unsigned char *>(bytes_.constData());
+    const auto *const begin = reinterpret_cast<const unsigned char *>(bytes_.constData());
+    const auto *const end = begin + bytes_.size();
     const qsizetype first = firstByte();
-    const qsizetype size = bytes_.size();
     // About a line in a hundred bytes; more is found when needed.
-    lineByte_.reserve(size_t(size / 96 + 16));
+    lineByte_.reserve(size_t(bytes_.size() / 96 + 16));
     lineChar_.reserve(lineByte_.capacity());
-    qsizetype pairs = 0;
-    const auto lineEndsBefore = [&](qsizetype at) {
-        lineByte_.push_back(quint32(at));
-        lineChar_.push_back(quint32(at - first - pairs));
+    // The next CR and the next LF, each found by memchr (the C library's
+    // widest scan), so that most bytes are looked at once, a word at a time.
+    const auto next = [end](const unsigned char *from, int byte) {
+        const void *found = std::memchr(from, byte, size_t(end - from));
+        return found ? static_cast<const unsigned char *>(found) : end;
     };
-    qsizetype i = first;
-    while (i < size) {
-        if (size - i >= 8) {
-            quint64 word;
-            std::memcpy(&word, bytes + i, sizeof word);
-            if (!hasLowByte(word)) {
-                i += 8;
-                continue;
+    const unsigned char *cr = next(begin + first, '\r');
+    const unsigned char *lf = next(begin + first, '\n');
+    qsizetype pairs = 0;
+    while (cr != end || lf != end) {
+        const unsigned char *after;
+        if (cr < lf) {
+            after = cr + 1;
+            if (after == lf && lf != end) {
+                ++after;
+                ++pairs;
+                lf = next(after, '\n');
             }
+            cr = next(after, '\r');
+        } else {
+            after = lf + 1;
+            lf = next(after, '\n');
         }
-        const qsizetype stop = std::min(i + 8, size);
-        while (i < stop) {
-            const unsigned char byte = bytes[i++];
-            if (byte == '\n') {
-                lineEndsBefore(i);
-            } else if (byte == '\r') {
-                if (i < size && bytes[i] == '\n') {
-                    ++i;
-                    ++pairs;
-                }
-                lineEndsBefore(i);
-            }
-        }
+        lineByte_.push_back(quint32(after - begin));
+        lineChar_.push_back(quint32(after - begin - first - pairs));
     }
     if (lineByte_.capacity() > lineByte_.size() + lineByte_.size() / 4 + 16) {
         lineByte_.shrink_to_fit();
@@ -91,26 +79,25 @@ void TextStoreBytes::index()
     }
 }
 
-qsizetype TextStoreBytes::charOf(qsizetype byte) const
+qsizetype TextStoreBytes::lineOfByte(qsizetype byte) const
 {
-    const qsizetype line = lastAtOrBefore(lineByte_, quint32(byte));
-    return qsizetype(lineChar_[line]) + (byte - qsizetype(lineByte_[line]));
+    return lastAtOrBefore(lineByte_, quint32(byte));
+}
+
+qsizetype TextStoreBytes::lineOfChar(qsizetype character) const
+{
+    return lastAtOrBefore(lineChar_, quint32(character));
+}
+
+qsizetype TextStoreBytes::charOf(qsizetype byte, qsizetype line) const
+{
+    return qsizetype(lineChar_[size_t(line)]) + (byte - qsizetype(lineByte_[size_t(line)]));
 }
 
 qsizetype TextStoreBytes::byteOf(qsizetype character) const
 {
-    const qsizetype line = lastAtOrBefore(lineChar_, quint32(character));
-    return qsizetype(lineByte_[line]) + (character - qsizetype(lineChar_[line]));
-}
-
-qsizetype TextStoreBytes::lineEndsIn(qsizetype from, qsizetype to) const
-{
-    return lastAtOrBefore(lineByte_, quint32(to)) - lastAtOrBefore(lineByte_, quint32(from));
-}
-
-qsizetype TextStoreBytes::afterLineEnd(qsizetype from, qsizetype n) const
-{
-    return qsizetype(lineByte_[size_t(lastAtOrBefore(lineByte_, quint32(from)) + 1 + n)]);
+    const qsizetype line = lineOfChar(character);
+    return qsizetype(lineByte_[size_t(line)]) + (character - qsizetype(lineChar_[size_t(line)]));
 }
 
 void TextStoreBytes::decode(qsizetype from, qsizetype to, QString &out) const

@@ -27,14 +27,16 @@ public:
     qsizetype byteCount() const { return bytes_.size(); }
     bool endsInCr() const { return bytes_.endsWith('\r'); }
 
-    // Characters before byte `byte`, which must start a character (never
-    // the LF of a CR LF pair); the inverse of byteOf.
-    qsizetype charOf(qsizetype byte) const;
+    // Lines count from 0; line n > 0 starts after the n-th line end. A byte
+    // given must start a character (never the LF of a CR LF pair).
+    qsizetype lineOfByte(qsizetype byte) const;
+    qsizetype lineOfChar(qsizetype character) const;
+    // Characters before the line's first byte.
+    qsizetype lineStartChar(qsizetype line) const { return qsizetype(lineChar_[size_t(line)]); }
+    // Characters before byte `byte` of line `line`; the inverse of byteOf.
+    qsizetype charOf(qsizetype byte, qsizetype line) const;
+    qsizetype charOf(qsizetype byte) const { return charOf(byte, lineOfByte(byte)); }
     qsizetype byteOf(qsizetype character) const;
-    // Line ends within [from, to), both starting characters.
-    qsizetype lineEndsIn(qsizetype from, qsizetype to) const;
-    // The byte after the n-th line end (from 0) at or after byte `from`.
-    qsizetype afterLineEnd(qsizetype from, qsizetype n) const;
 
     // Appends the text of [from, to), each line end as '\n'.
     void decode(qsizetype from, qsizetype to, QString &out) const;
