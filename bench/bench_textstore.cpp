@@ -219,27 +219,34 @@ template <typename Op> double perCall(int count, Op op)
 }
 
 struct EditFigures {
-    double start, middle, end, paragraphStart, paragraphAt;
+    double paragraphStart, paragraphAt, start, middle, end, scattered, backspace,
+        paragraphStartAfter, paragraphAtAfter;
 };
 
 EditFigures edits(qint64 size)
 {
     TextStore store(generate(size));
     EditFigures figures{};
+    QRandomGenerator random(42);
+    qsizetype sum = 0;
+    const auto lookUp = [&](double &starts, double &ats) {
+        const int paragraphs = int(store.paragraphCount());
+        starts =
+            perCall(10000, [&](int) { sum += store.paragraphStart(random.bounded(paragraphs)); });
+        const int length = int(store.length());
+        ats = perCall(10000, [&](int) { sum += store.paragraphAt(random.bounded(length + 1)); });
+    };
+    lookUp(figures.paragraphStart, figures.paragraphAt);
     // Typed one character after another, as a user types.
     qsizetype at = 0;
     figures.start = perCall(1000, [&](int i) { store.insert(at + i, u"a"); });
     at = store.length() / 2;
     figures.middle = perCall(1000, [&](int) { store.insert(at++, u"a"); });
     figures.end = perCall(1000, [&](int) { store.insert(store.length(), u"a"); });
-    QRandomGenerator random(42);
-    const int paragraphs = int(store.paragraphCount());
-    qsizetype sum = 0;
-    figures.paragraphStart =
-        perCall(10000, [&](int) { sum += store.paragraphStart(random.bounded(paragraphs)); });
-    const int length = int(store.length());
-    figures.paragraphAt =
-        perCall(10000, [&](int) { sum += store.paragraphAt(random.bounded(length + 1)); });
+    figures.backspace = perCall(1000, [&](int) { store.remove(--at, 1); });
+    figures.scattered =
+        perCall(1000, [&](int) { store.insert(random.bounded(int(store.length()) + 1), u"a"); });
+    lookUp(figures.paragraphStartAfter, figures.paragraphAtAfter);
     if (sum == 42)
         std::printf(" ");
     return figures;
@@ -249,18 +256,24 @@ void editsTable()
 {
     std::printf("\nEdits and lookups, us per call (median of 5 rounds), against the same on a "
                 "10 KB store:\n");
-    std::printf("%7s %-38s %10s %8s\n", "size", "operation", "us", "x 10 KB");
+    std::printf("%7s %-46s %10s %8s\n", "size", "operation", "us", "x 10 KB");
     const EditFigures small = edits(10 * KB);
     for (const qint64 size : {10 * KB, 10 * MB, 50 * MB}) {
         const EditFigures f = edits(size);
         const QList<QPair<const char *, QPair<double, double>>> rows{
+            {"10,000 paragraphStart, random, as loaded", {f.paragraphStart, small.paragraphStart}},
+            {"10,000 paragraphAt, random, as loaded", {f.paragraphAt, small.paragraphAt}},
             {"1,000 inserts typed at the start", {f.start, small.start}},
             {"1,000 inserts typed in the middle", {f.middle, small.middle}},
             {"1,000 inserts typed at the end", {f.end, small.end}},
-            {"10,000 paragraphStart, random", {f.paragraphStart, small.paragraphStart}},
-            {"10,000 paragraphAt, random", {f.paragraphAt, small.paragraphAt}}};
+            {"1,000 backspaces in the middle", {f.backspace, small.backspace}},
+            {"1,000 inserts at random places", {f.scattered, small.scattered}},
+            {"10,000 paragraphStart, after those edits",
+             {f.paragraphStartAfter, small.paragraphStartAfter}},
+            {"10,000 paragraphAt, after those edits",
+             {f.paragraphAtAfter, small.paragraphAtAfter}}};
         for (const auto &[name, values] : rows)
-            std::printf("%4lld %s %-38s %10.3f %8.2f\n", size >= MB ? size / MB : size / KB,
+            std::printf("%4lld %s %-46s %10.3f %8.2f\n", size >= MB ? size / MB : size / KB,
                         size >= MB ? "MB" : "KB", name, values.first, values.first / values.second);
         std::fflush(stdout);
     }

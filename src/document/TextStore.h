@@ -54,8 +54,9 @@ public:
     qsizetype insert(qsizetype position, QStringView text);
     void remove(qsizetype position, qsizetype count);
 
-    // Hands [from, from + count) to `take` in order, in runs of a few
-    // thousand characters at most, without making the whole text.
+    // Hands [from, from + count) to `take` in order, in runs of at most
+    // 16,384 characters, without making the whole text: Save feeds an
+    // encoder, printing its copy. A run is valid only during the call.
     using Take = std::function<void(QStringView run)>;
     void visit(qsizetype from, qsizetype count, const Take &take) const;
     void visit(const Take &take) const { visit(0, length(), take); }

@@ -32,7 +32,7 @@ template <typename List, typename Value> qsizetype lastAtOrBefore(const List &li
 
 TextStoreBytes::TextStoreBytes(const QByteArray &bytes, bool afterCr) : bytes_(bytes)
 {
-    Q_ASSERT(bytes.size() <= qsizetype(std::numeric_limits<quint32>::max()));
+    Q_ASSERT(quint64(bytes.size()) <= std::numeric_limits<quint32>::max());
     const quint32 first = afterCr && bytes.startsWith('\n') ? 1 : 0;
     lineByte_.push_back(first);
     lineChar_.push_back(0);

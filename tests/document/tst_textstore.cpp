@@ -5,6 +5,9 @@
 #include "document/TextStore.h"
 
 #include <QRandomGenerator>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 using velmorath::DocumentCodec;
 using velmorath::TextStore;
@@ -76,6 +79,8 @@ private slots:
     void crLfSplitAcrossManyPieces();
     void edits_data();
     void edits();
+    void paragraphsAsQtDocumentMakesThem_data();
+    void paragraphsAsQtDocumentMakesThem();
     void sameAsAPlainString_data();
     void sameAsAPlainString();
     void visitFeedsTheEncoderTheFileBack();
@@ -214,6 +219,35 @@ void TestTextStore::edits()
     for (const QString &step : steps)
         apply(store, step);
     verifyStore(store, text, starts);
+}
+
+void TestTextStore::paragraphsAsQtDocumentMakesThem_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("LF") << QString("one\ntwo\n");
+    QTest::newRow("CR LF and lone CR") << QString("one\r\ntwo\rthree\r");
+    QTest::newRow("separators") << QString("a") + QChar(0x2029) + "b" + QChar(0x2028) + "c";
+    QTest::newRow("CR CR LF, LF CR") << QString("\r\r\nx\n\ry");
+}
+
+// What the text area's document makes of the same insertion at the same
+// place is the expected value: positions, paragraphs and their text.
+void TestTextStore::paragraphsAsQtDocumentMakesThem()
+{
+    QFETCH(QString, typed);
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    cursor.insertText("ab\ncd");
+    cursor.setPosition(4);
+    cursor.insertText(typed);
+    TextStore store(QByteArray("ab\r\ncd"));
+    store.insert(4, typed);
+    QCOMPARE(store.length(), document.characterCount() - 1);
+    QCOMPARE(store.paragraphCount(), document.blockCount());
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QCOMPARE(store.paragraphStart(block.blockNumber()), block.position());
+        QCOMPARE(store.text(block.position(), block.length() - 1), block.text());
+    }
 }
 
 void TestTextStore::sameAsAPlainString_data()
