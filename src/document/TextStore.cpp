@@ -200,11 +200,25 @@ void TextStore::split(int root, qsizetype position, int &left, int &right)
 void TextStore::splitPiece(int index, qsizetype chars, int &left, int &right)
 {
     const Piece whole = nodes_[size_t(index)].piece;
-    qsizetype cut = whole.start + chars;
-    if (whole.source != Added)
-        cut = file_[size_t(whole.source)].byteOf(whole.startChar + chars);
-    const Piece head = piece(whole.source, whole.start, cut);
-    const Piece tail = piece(whole.source, cut, whole.end);
+    Piece head, tail;
+    if (whole.source == Added) {
+        // Line ends are counted on the shorter side only, and not at all in
+        // a piece without any (typed words).
+        const qsizetype cut = whole.start + chars;
+        head = Piece{Added, whole.start, cut, chars, 0, 0, 0};
+        tail = Piece{Added, cut, whole.end, whole.chars - chars, 0, 0, 0};
+        if (whole.lineEnds > 0) {
+            Piece &counted = head.chars <= tail.chars ? head : tail;
+            Piece &other = head.chars <= tail.chars ? tail : head;
+            counted.lineEnds =
+                QStringView(added_).sliced(counted.start, counted.chars).count(u'\n');
+            other.lineEnds = whole.lineEnds - counted.lineEnds;
+        }
+    } else {
+        const qsizetype cut = file_[size_t(whole.source)].byteOf(whole.startChar + chars);
+        head = piece(whole.source, whole.start, cut);
+        tail = piece(whole.source, cut, whole.end);
+    }
     right = newNode(tail);
     nodes_[size_t(index)].piece = head;
     left = index;
