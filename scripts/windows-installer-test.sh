@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Tries the Windows installer under Wine as a user would, on a private Wine
-# prefix: install, upgrade to a newer version, refuse an older one over it,
-# uninstall. Two installers (versions 1.0.1 and 1.0.2) are built from the
+# prefix: refused on Windows 7, then on Windows 10 install, upgrade to a
+# newer version, refuse an older one over it, uninstall. Two installers (versions 1.0.1 and 1.0.2) are built from the
 # folder with scripts/windows-installer.sh.
 #
 #   scripts/windows-installer-test.sh <x86_64|i686> <program folder> <icon.ico>
@@ -68,6 +68,14 @@ installer_key() {
     "$wineserver" -w
     grep -c '^\[Software\\\\Velmorath\\\\Instalador\]' "$WINEPREFIX/user.reg" || true
 }
+
+# Qt 6 needs Windows 10: an older one is refused before anything is copied.
+xvfb-run -a "$wine" winecfg -v win7 >/dev/null 2>&1
+if msiexec /i "$work/velmorath-1.0.1.msi"; then
+    fail "installed on Windows 7"
+fi
+[ ! -e "$(programs)" ] || fail "the refused install left $(programs)"
+xvfb-run -a "$wine" winecfg -v win10 >/dev/null 2>&1
 
 echo "== installing 1.0.1"
 msiexec /i "$work/velmorath-1.0.1.msi" || fail "the install of 1.0.1 failed"
