@@ -30,6 +30,22 @@ class CommandsTest : public QObject {
     test::MainWindowFixture form;
 
     QAction *item(const QString &name) { return form->findChild<QAction *>(name); }
+
+    // The starting point of the hint tests: the pointer on Abrir's button
+    // and its hint shown. On a loaded X server a warped pointer was once
+    // not followed by any event within five seconds; the warp is made again
+    // (by way of the status bar, so that it is a move) rather than trusted.
+    bool pointerOnAbrir()
+    {
+        const QString hint = QStringLiteral("Abre um arquivo.");
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            QTest::mouseMove(form->ToolButton2);
+            if (QTest::qWaitFor([&] { return form->Status->panelText(0) == hint; }, 3000))
+                return true;
+            QTest::mouseMove(form->Status, QPoint(4, 4));
+        }
+        return false;
+    }
     // Calls a router by name and says what came of it (routersRunTheirItemsCommand).
     QString runRouter(const QString &router, const QString &what)
     {
@@ -480,8 +496,7 @@ private slots:
         auto *widget = form->findChild<QWidget *>(control);
         QVERIFY(widget);
         // Start from a control with a hint so that a change is visible.
-        QTest::mouseMove(form->ToolButton2);
-        QTRY_COMPARE(form->Status->panelText(0), QStringLiteral("Abre um arquivo."));
+        QVERIFY(pointerOnAbrir());
         QTest::mouseMove(widget, QPoint(4, 4));
         QTRY_COMPARE(form->Status->panelText(0), panel);
         QCOMPARE(widget->toolTip(), tooltip);
@@ -493,8 +508,7 @@ private slots:
 
     void statusBarHasNoHint()
     {
-        QTest::mouseMove(form->ToolButton2);
-        QTRY_COMPARE(form->Status->panelText(0), QStringLiteral("Abre um arquivo."));
+        QVERIFY(pointerOnAbrir());
         QTest::mouseMove(form->Status, QPoint(4, 4));
         QTRY_COMPARE(form->Status->panelText(0), QString());
         QCOMPARE(form->Status->toolTip(), QString());
@@ -524,8 +538,7 @@ private slots:
         QFETCH(QString, item);
         QFETCH(QString, panel);
         auto *popup = form->findChild<QMenu *>(menu);
-        QTest::mouseMove(form->ToolButton2);
-        QTRY_COMPARE(form->Status->panelText(0), QStringLiteral("Abre um arquivo."));
+        QVERIFY(pointerOnAbrir());
         form->menuBar()->setActiveAction(popup->menuAction());
         QTRY_VERIFY(popup->isVisible());
         popup->setActiveAction(this->item(item));
