@@ -1,0 +1,490 @@
+#include "document/EditHistory.h"
+
+#include "document/ParagraphAlignments.h"
+#include "document/TextPieces.h"
+#include "document/TextStore.h"
+
+#include <QChar>
+#include <algorithm>
+#include <utility>
+
+namespace velmorath {
+
+namespace {
+
+bool isBreak(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator;
+}
+
+} // namespace
+
+EditHistory::EditHistory(TextStore &store, ParagraphAlignments &alignments)
+    : store_(store), alignments_(alignments)
+{
+    reset();
+}
+
+void EditHistory::reset()
+{
+    alignments_.reset(store_.paragraphCount());
+    items_.clear();
+    items_.shrink_to_fit();
+    state_ = 0;
+    editBlock_ = 0;
+    blockCursor_ = -1;
+    seams_.clear();
+    // A load inserts its text in one go: with line breaks in it, what is
+    // typed next does not run on from its last character.
+    if (store_.paragraphCount() > 1)
+        seams_.push_back(store_.nextOrigin());
+}
+
+// `cursor` is the caret of an edit block the program opens itself: should
+// the block's first change be elsewhere, undo takes the caret back there.
+void EditHistory::beginBlock(qsizetype cursor)
+{
+    if (editBlock_++ == 0 && cursor >= 0)
+        blockCursor_ = cursor;
+}
+
+void EditHistory::joinPreviousBlock()
+{
+    ++editBlock_;
+    if (state_ > 0)
+        items_[size_t(state_ - 1)].blockEnd = false;
+}
+
+void EditHistory::endBlock()
+{
+    if (--editBlock_ > 0)
+        return;
+    if (state_ > 0 && items_[size_t(state_ - 1)].blockPart)
+        items_[size_t(state_ - 1)].blockEnd = true;
+    blockCursor_ = -1;
+}
+
+bool EditHistory::follows(qsizetype origin, qsizetype next) const
+{
+    return next == origin && !std::binary_search(seams_.begin(), seams_.end(), next);
+}
+
+// QTextDocument's merging: typing on from where the last insertion ended,
+// Delete at one place, and Backspace from where the last one was.
+bool EditHistory::tryMerge(Item &last, const Item &next) const
+{
+    if (last.kind != next.kind)
+        return false;
+    if (last.kind == Kind::Inserted && last.pos + last.length == next.pos &&
+        follows(last.origin + last.length, next.origin)) {
+        last.length += next.length;
+        return true;
+    }
+    if (last.kind != Kind::Removed)
+        return false;
+    if (last.pos == next.pos && follows(last.origin + last.length, next.origin)) {
+        last.length += next.length;
+        return true;
+    }
+    if (next.pos + next.length == last.pos && follows(next.origin + next.length, last.origin)) {
+        const qsizetype length = last.length;
+        last = next;
+        last.length += length;
+        return true;
+    }
+    return false;
+}
+
+void EditHistory::append(Item item)
+{
+    if (state_ < qsizetype(items_.size()))
+        items_.resize(size_t(state_));
+    if (editBlock_ > 0 && blockCursor_ >= 0 && item.pos != blockCursor_) {
+        Item moved;
+        moved.kind = Kind::CursorMoved;
+        moved.pos = blockCursor_;
+        moved.blockPart = true;
+        items_.push_back(moved);
+        ++state_;
+        blockCursor_ = -1;
+    }
+    if (!items_.empty()) {
+        Item &last = items_.back();
+        const bool sameBlock = last.blockPart && item.blockPart && !last.blockEnd;
+        const bool bothSingle = !last.blockPart && !item.blockPart;
+        // Typing on after a block that ended inserting: a paste, or a
+        // selection typed over, takes what is typed after it into its step.
+        const bool typedAfterBlock = item.kind == Kind::Inserted && last.kind == Kind::Inserted &&
+                                     last.blockPart && !item.blockPart;
+        if ((sameBlock || bothSingle || typedAfterBlock) && tryMerge(last, item))
+            return;
+    }
+    items_.push_back(item);
+    ++state_;
+}
+
+qsizetype EditHistory::insertSegment(qsizetype at, QStringView text)
+{
+    Item item;
+    item.origin = store_.nextOrigin();
+    item.pos = at;
+    item.length = store_.insert(at, text);
+    item.blockPart = editBlock_ > 0;
+    append(item);
+    return item.length;
+}
+
+// A paragraph break; the paragraph after it takes `alignment`.
+void EditHistory::insertBreak(qsizetype at, int alignment)
+{
+    beginBlock();
+    const qsizetype paragraph = store_.paragraphAt(at);
+    Item item;
+    item.kind = Kind::BlockInserted;
+    item.origin = store_.nextOrigin();
+    item.pos = at;
+    item.length = 1;
+    item.alignment = quint8(alignment);
+    item.blockPart = true;
+    store_.insert(at, u"\n");
+    alignments_.insert(paragraph + 1, 1, alignment);
+    append(item);
+    endBlock();
+}
+
+// Removes the line end at `at`: an empty paragraph goes, taking its
+// alignment; else the next one joins it and loses its own.
+void EditHistory::removeBreak(qsizetype at)
+{
+    const qsizetype paragraph = store_.paragraphAt(at);
+    const bool empty = store_.paragraphStart(paragraph) == at;
+    Item item;
+    item.kind = empty ? Kind::BlockDeleted : Kind::BlockRemoved;
+    item.origin = store_.spans(at, 1).front().origin;
+    item.pos = at;
+    item.length = 1;
+    const qsizetype gone = empty ? paragraph : paragraph + 1;
+    item.alignment = quint8(alignments_.at(gone));
+    item.blockPart = editBlock_ > 0;
+    store_.remove(at, 1);
+    alignments_.remove(gone, 1);
+    append(item);
+}
+
+// Removes from the start: each run of text and each line end is one item.
+void EditHistory::removeRange(qsizetype from, qsizetype count)
+{
+    if (count <= 0)
+        return;
+    std::vector<qsizetype> lineEnds;
+    const qsizetype paragraph = store_.paragraphAt(from);
+    for (qsizetype next = paragraph + 1; next < store_.paragraphCount(); ++next) {
+        const qsizetype end = store_.paragraphStart(next) - 1;
+        if (end >= from + count)
+            break;
+        lineEnds.push_back(end - from);
+    }
+    const std::vector<TextStore::Span> spans = store_.spans(from, count);
+    auto lineEnd = lineEnds.begin();
+    qsizetype offset = 0;
+    for (TextStore::Span span : spans) {
+        while (span.length > 0) {
+            if (lineEnd != lineEnds.end() && *lineEnd == offset) {
+                removeBreak(from);
+                ++lineEnd;
+                ++offset;
+                ++span.origin;
+                --span.length;
+                continue;
+            }
+            const qsizetype upTo = lineEnd == lineEnds.end() ? offset + span.length : *lineEnd;
+            Item item;
+            item.kind = Kind::Removed;
+            item.pos = from;
+            item.origin = span.origin;
+            item.length = std::min(span.length, upTo - offset);
+            item.blockPart = editBlock_ > 0;
+            store_.remove(from, item.length);
+            append(item);
+            offset += item.length;
+            span.origin += item.length;
+            span.length -= item.length;
+        }
+    }
+}
+
+// Text with line breaks in it, as one insertion: a text given to
+// insertText, or a plain fragment.
+qsizetype EditHistory::insertPlain(qsizetype at, QStringView text, int newAlignment, bool fragment)
+{
+    qsizetype start = 0;
+    bool broken = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype segmentEnd = i;
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        if (!isBreak(text[i]))
+            continue;
+        if (!broken && !fragment)
+            beginBlock();
+        broken = true;
+        if (segmentEnd > start)
+            at += insertSegment(at, text.sliced(start, segmentEnd - start));
+        insertBreak(at++, newAlignment);
+        start = i + 1;
+    }
+    if (start < text.size())
+        at += insertSegment(at, text.sliced(start));
+    if (broken && !fragment) {
+        // insertText keeps the text and then a separator for each break:
+        // what comes after no longer runs on from it.
+        seams_.push_back(store_.nextOrigin());
+        endBlock();
+    }
+    return at;
+}
+
+qsizetype EditHistory::insertText(qsizetype anchor, qsizetype position, QStringView text)
+{
+    const bool selection = anchor != position;
+    if (selection) {
+        beginBlock();
+        removeRange(std::min(anchor, position), std::abs(anchor - position));
+    }
+    qsizetype at = std::min(anchor, position);
+    if (!text.isEmpty())
+        at = insertPlain(at, text, alignments_.at(store_.paragraphAt(at)), false);
+    if (selection)
+        endBlock();
+    return at;
+}
+
+qsizetype EditHistory::insertFragment(qsizetype anchor, qsizetype position, QStringView text)
+{
+    if (text.isEmpty())
+        return position;
+    beginBlock();
+    removeRange(std::min(anchor, position), std::abs(anchor - position));
+    const qsizetype at = std::min(anchor, position);
+    // A fragment that goes in at the very start gives the first paragraph
+    // its own (no) alignment, unless it starts with a line break: plainly
+    // odd, but what pasting at the start does in the text area.
+    if (at == 0 && !isBreak(text.front()))
+        setAlignment(0, 0, 0);
+    const qsizetype end = insertPlain(at, text, 0, true);
+    endBlock();
+    return end;
+}
+
+qsizetype EditHistory::insertInPieces(qsizetype anchor, qsizetype position, QStringView text,
+                                      qsizetype pieceChars)
+{
+    qsizetype from = 0;
+    do {
+        const qsizetype end = TextPieces::pieceEnd(text, from, pieceChars);
+        if (from == 0)
+            beginBlock(position);
+        else
+            joinPreviousBlock();
+        position = insertText(anchor, position, text.sliced(from, end - from));
+        anchor = position;
+        endBlock();
+        from = end;
+    } while (from < text.size());
+    return position;
+}
+
+qsizetype EditHistory::insertBlock(qsizetype anchor, qsizetype position)
+{
+    // The new paragraph takes the caret's paragraph's alignment, as it was
+    // before the selection went.
+    const int alignment = alignments_.at(store_.paragraphAt(position));
+    beginBlock();
+    const qsizetype at = std::min(anchor, position);
+    removeRange(at, std::abs(anchor - position));
+    insertBreak(at, alignment);
+    endBlock();
+    return at + 1;
+}
+
+void EditHistory::removeChars(qsizetype from, qsizetype count)
+{
+    removeRange(from, count);
+}
+
+void EditHistory::removeSelection(qsizetype anchor, qsizetype position)
+{
+    if (anchor == position)
+        return;
+    beginBlock();
+    removeRange(std::min(anchor, position), std::abs(anchor - position));
+    endBlock();
+}
+
+void EditHistory::setAlignment(qsizetype anchor, qsizetype position, int alignment)
+{
+    const qsizetype first = store_.paragraphAt(std::min(anchor, position));
+    const qsizetype last = store_.paragraphAt(std::max(anchor, position));
+    beginBlock();
+    for (const ParagraphAlignments::Run &run : alignments_.runs(first, last - first + 1)) {
+        Item item;
+        item.kind = Kind::Aligned;
+        item.pos = run.first;
+        item.length = run.count;
+        item.alignment = quint8(run.alignment);
+        item.other = quint8(alignment);
+        item.blockPart = true;
+        append(item);
+    }
+    alignments_.set(first, last - first + 1, alignment);
+    endBlock();
+}
+
+qsizetype EditHistory::undoRedo(bool undo)
+{
+    const qsizetype size = qsizetype(items_.size());
+    if ((undo && state_ == 0) || (!undo && state_ == size))
+        return -1;
+    change_ = Change();
+    qsizetype editPos = -1;
+    qsizetype editLength = -1;
+    // A step is the items from one that ends a block back to the one
+    // after the previous end, or a single item outside any block.
+    while (true) {
+        if (undo)
+            --state_;
+        apply(items_[size_t(state_)], editPos, editLength);
+        if (!undo)
+            ++state_;
+        const bool inBlock = state_ > 0 && state_ < size && items_[size_t(state_)].blockPart &&
+                             items_[size_t(state_ - 1)].blockPart &&
+                             !items_[size_t(state_ - 1)].blockEnd;
+        if (!inBlock)
+            break;
+    }
+    if (state_ > 0 && items_[size_t(state_ - 1)].blockPart)
+        items_[size_t(state_ - 1)].blockEnd = true;
+    if (editPos >= 0)
+        return editPos + editLength;
+    // An alignment step: the end of the paragraphs it changed.
+    if (change_.from >= 0)
+        return std::min(change_.from + change_.length, store_.length());
+    return -1;
+}
+
+void EditHistory::apply(Item &item, qsizetype &editPos, qsizetype &editLength)
+{
+    switch (item.kind) {
+    case Kind::Inserted:
+        store_.remove(item.pos, item.length);
+        changed(item.pos, -item.length);
+        item.kind = Kind::Removed;
+        editPos = item.pos;
+        editLength = 0;
+        break;
+    case Kind::Removed:
+        store_.insertSpan(item.pos, {item.origin, item.length});
+        changed(item.pos, item.length);
+        item.kind = Kind::Inserted;
+        if (editPos != item.pos)
+            editLength = 0;
+        editPos = item.pos;
+        editLength += item.length;
+        break;
+    case Kind::Aligned:
+        applyAlignment(item);
+        editPos = -1;
+        break;
+    case Kind::CursorMoved:
+        editPos = item.pos;
+        editLength = 0;
+        break;
+    default:
+        applyBreak(item, editPos, editLength);
+        break;
+    }
+}
+
+void EditHistory::applyBreak(Item &item, qsizetype &editPos, qsizetype &editLength)
+{
+    const qsizetype paragraph = store_.paragraphAt(item.pos);
+    if (item.kind == Kind::BlockInserted || item.kind == Kind::BlockAdded) {
+        const bool empty = store_.paragraphStart(paragraph) == item.pos;
+        const qsizetype gone = empty && item.kind == Kind::BlockAdded ? paragraph : paragraph + 1;
+        const int kept = alignments_.at(gone);
+        alignments_.remove(gone, 1);
+        item.alignment = quint8(kept);
+        store_.remove(item.pos, 1);
+        changed(item.pos, -1);
+        item.kind = item.kind == Kind::BlockInserted ? Kind::BlockRemoved : Kind::BlockDeleted;
+        editPos = item.pos;
+        editLength = 0;
+        return;
+    }
+    store_.insertSpan(item.pos, {item.origin, 1});
+    alignments_.insert(item.kind == Kind::BlockRemoved ? paragraph + 1 : paragraph, 1,
+                       item.alignment);
+    changed(item.pos, 1);
+    item.kind = item.kind == Kind::BlockRemoved ? Kind::BlockInserted : Kind::BlockAdded;
+    if (editPos != item.pos)
+        editLength = 0;
+    editPos = item.pos;
+    editLength += 1;
+}
+
+void EditHistory::applyAlignment(Item &item)
+{
+    alignments_.set(item.pos, item.length, item.alignment);
+    std::swap(item.alignment, item.other);
+    const qsizetype last = item.pos + item.length - 1;
+    const qsizetype from = store_.paragraphStart(item.pos);
+    const qsizetype end = store_.paragraphStart(last) + store_.paragraphLength(last) + 1;
+    changedFormat(from, end - from);
+}
+
+// The stretch a text change touched, summed up as QTextDocument does to
+// place the caret after an undo that changed formats only.
+void EditHistory::changed(qsizetype from, qsizetype addedOrRemoved)
+{
+    const qsizetype added = std::max<qsizetype>(0, addedOrRemoved);
+    const qsizetype removed = std::max<qsizetype>(0, -addedOrRemoved);
+    Change &c = change_;
+    if (c.from < 0) {
+        c = Change{from, removed, added};
+        return;
+    }
+    qsizetype diff = 0;
+    if (from + removed < c.from)
+        diff = c.from - from - removed;
+    else if (from > c.from + c.length)
+        diff = from - (c.from + c.length);
+    const qsizetype overlapStart = std::max(from, c.from);
+    const qsizetype overlapEnd = std::min(from + removed, c.from + c.length);
+    const qsizetype removedInside = std::max<qsizetype>(0, overlapEnd - overlapStart);
+    c.from = std::min(c.from, from);
+    c.oldLength += removed - removedInside + diff;
+    c.length += added - removedInside + diff;
+}
+
+void EditHistory::changedFormat(qsizetype from, qsizetype length)
+{
+    Change &c = change_;
+    if (c.from < 0) {
+        c = Change{from, length, length};
+        return;
+    }
+    const qsizetype start = std::min(from, c.from);
+    const qsizetype end = std::max(from + length, c.from + c.length);
+    const qsizetype diff = std::max<qsizetype>(0, end - start - c.length);
+    c.from = start;
+    c.oldLength += diff;
+    c.length += diff;
+}
+
+qsizetype EditHistory::memoryBytes() const
+{
+    return qsizetype(sizeof *this + items_.capacity() * sizeof(Item) +
+                     seams_.capacity() * sizeof(qsizetype));
+}
+
+} // namespace velmorath
