@@ -65,7 +65,6 @@ private:
         BlockAdded,    // an empty paragraph's line end
         BlockDeleted,
         Aligned,
-        CursorMoved,
     };
     // One change, as QTextDocument keeps one: text items are one run of
     // consecutive origins, within a paragraph.
@@ -86,7 +85,7 @@ private:
         qsizetype length = 0;
     };
 
-    void beginBlock(qsizetype cursor = -1);
+    void beginBlock();
     void joinPreviousBlock();
     void endBlock();
     void append(Item item);
@@ -111,7 +110,6 @@ private:
     std::vector<Item> items_;
     qsizetype state_ = 0; // items done; those after it are redone by redo
     int editBlock_ = 0;
-    qsizetype blockCursor_ = -1;
     // Origins where the text added before does not run on into the text
     // added after, for QTextDocument: it keeps a line break's text and its
     // paragraph separator both, so consecutive typing does not merge there.
