@@ -32,7 +32,6 @@ void EditHistory::reset()
     items_.shrink_to_fit();
     state_ = 0;
     editBlock_ = 0;
-    blockCursor_ = -1;
     seams_.clear();
     // A load inserts its text in one go: with line breaks in it, what is
     // typed next does not run on from its last character.
@@ -40,12 +39,9 @@ void EditHistory::reset()
         seams_.push_back(store_.nextOrigin());
 }
 
-// `cursor` is the caret of an edit block the program opens itself: should
-// the block's first change be elsewhere, undo takes the caret back there.
-void EditHistory::beginBlock(qsizetype cursor)
+void EditHistory::beginBlock()
 {
-    if (editBlock_++ == 0 && cursor >= 0)
-        blockCursor_ = cursor;
+    ++editBlock_;
 }
 
 void EditHistory::joinPreviousBlock()
@@ -61,7 +57,6 @@ void EditHistory::endBlock()
         return;
     if (state_ > 0 && items_[size_t(state_ - 1)].blockPart)
         items_[size_t(state_ - 1)].blockEnd = true;
-    blockCursor_ = -1;
 }
 
 bool EditHistory::follows(qsizetype origin, qsizetype next) const
@@ -99,15 +94,6 @@ void EditHistory::append(Item item)
 {
     if (state_ < qsizetype(items_.size()))
         items_.resize(size_t(state_));
-    if (editBlock_ > 0 && blockCursor_ >= 0 && item.pos != blockCursor_) {
-        Item moved;
-        moved.kind = Kind::CursorMoved;
-        moved.pos = blockCursor_;
-        moved.blockPart = true;
-        items_.push_back(moved);
-        ++state_;
-        blockCursor_ = -1;
-    }
     if (!items_.empty()) {
         Item &last = items_.back();
         const bool sameBlock = last.blockPart && item.blockPart && !last.blockEnd;
@@ -283,7 +269,7 @@ qsizetype EditHistory::insertInPieces(qsizetype anchor, qsizetype position, QStr
     do {
         const qsizetype end = TextPieces::pieceEnd(text, from, pieceChars);
         if (from == 0)
-            beginBlock(position);
+            beginBlock();
         else
             joinPreviousBlock();
         position = insertText(anchor, position, text.sliced(from, end - from));
@@ -362,8 +348,6 @@ qsizetype EditHistory::undoRedo(bool undo)
         if (!inBlock)
             break;
     }
-    if (state_ > 0 && items_[size_t(state_ - 1)].blockPart)
-        items_[size_t(state_ - 1)].blockEnd = true;
     if (editPos >= 0)
         return editPos + editLength;
     // An alignment step: the end of the paragraphs it changed.
@@ -394,10 +378,6 @@ void EditHistory::apply(Item &item, qsizetype &editPos, qsizetype &editLength)
     case Kind::Aligned:
         applyAlignment(item);
         editPos = -1;
-        break;
-    case Kind::CursorMoved:
-        editPos = item.pos;
-        editLength = 0;
         break;
     default:
         applyBreak(item, editPos, editLength);

@@ -255,6 +255,8 @@ void TestEditHistory::randomEdits_data()
     QTest::newRow("from empty") << 1u << QByteArray();
     QTest::newRow("from a file") << 7u << QByteArray("Primeira linha\r\nsegunda\r\n\r\nfim");
     QTest::newRow("from a file, again") << 2026u << QByteArray("abc\ndef\rghi\n");
+    QTest::newRow("from a longer file")
+        << 99u << QByteArray("Uma linha mais longa\r\n").repeated(40);
 }
 
 // A few thousand edits, undos and redos at random places, compared step by
@@ -265,7 +267,9 @@ void TestEditHistory::randomEdits()
     QFETCH(QByteArray, file);
     QRandomGenerator random(seed);
     TwinHistory twin(file);
-    const QStringList pastes{"x", "\n", "x\ny", "ab\r\ncd", "\n\nq", "p\u2029", "zz\rw"};
+    const QStringList pastes{"x",        "\n",      "x\ny",
+                             "ab\r\ncd", "\n\nq",   "p\u2029",
+                             "zz\rw",    "\u2028y", QString::fromUtf8("\xF0\x9F\x98\x80")};
     const Qt::Alignment alignments[] = {Left, Right, Centre};
     for (int i = 0; i < 3000 && !QTest::currentTestFailed(); ++i) {
         const int length = int(twin.store().length());
