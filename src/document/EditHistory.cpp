@@ -245,6 +245,15 @@ qsizetype EditHistory::insertText(qsizetype anchor, qsizetype position, QStringV
     return at;
 }
 
+qsizetype EditHistory::insertCommitted(qsizetype anchor, qsizetype position, QStringView text)
+{
+    beginBlock();
+    removeSelection(anchor, position);
+    const qsizetype at = insertText(std::min(anchor, position), std::min(anchor, position), text);
+    endBlock();
+    return at;
+}
+
 qsizetype EditHistory::insertFragment(qsizetype anchor, qsizetype position, QStringView text)
 {
     if (text.isEmpty())

@@ -26,6 +26,9 @@ public:
     // Typing, and a selection typed over (QTextCursor::insertText). Returns
     // where the caret ends.
     qsizetype insertText(qsizetype anchor, qsizetype position, QStringView text);
+    // Text an input method commits: its own step, over the selection if
+    // there is one.
+    qsizetype insertCommitted(qsizetype anchor, qsizetype position, QStringView text);
     // A paste: plain text as a fragment, whose new paragraphs have no
     // alignment (QTextCursor::insertFragment).
     qsizetype insertFragment(qsizetype anchor, qsizetype position, QStringView text);

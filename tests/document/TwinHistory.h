@@ -19,7 +19,7 @@
 namespace velmorath::test {
 
 struct Step {
-    enum Op { Type, Backspace, Delete, Enter, Paste, LongPaste, Cut, Align, Undo, Redo };
+    enum Op { Type, Commit, Backspace, Delete, Enter, Paste, LongPaste, Cut, Align, Undo, Redo };
     Op op = Type;
     int anchor = 0;
     int position = 0;
@@ -35,6 +35,11 @@ inline Step type(int at, const QString &text)
 inline Step typeOver(int anchor, int position, const QString &text)
 {
     return {Step::Type, anchor, position, text, 0};
+}
+// What an input method commits, as the area's control inserts it.
+inline Step commit(int anchor, int position, const QString &text)
+{
+    return {Step::Commit, anchor, position, text, 0};
 }
 inline Step backspace(int at, int times)
 {
@@ -134,6 +139,12 @@ private:
             for (QChar c : step.text)
                 cursor.insertText(QString(c));
             break;
+        case Step::Commit:
+            cursor.beginEditBlock();
+            cursor.removeSelectedText();
+            cursor.insertText(step.text);
+            cursor.endEditBlock();
+            break;
         case Step::Backspace:
             for (int i = 0; i < step.count; ++i)
                 cursor.deletePreviousChar();
@@ -204,6 +215,9 @@ private:
                 caret = history_.insertText(anchor, caret, QStringView(&c, 1));
                 anchor = caret;
             }
+            break;
+        case Step::Commit:
+            history_.insertCommitted(anchor, caret, step.text);
             break;
         case Step::Backspace:
         case Step::Delete:

@@ -83,6 +83,11 @@ void TestEditHistory::typing_data()
         << QByteArray("hello world") << Steps{typeOver(6, 11, "there"), undo(), redo()};
     QTest::newRow("typing over a backward selection")
         << QByteArray("hello world") << Steps{typeOver(11, 6, "x"), type(7, "y"), undo()};
+    QTest::newRow("an input method's text is a step, and typing after it joins it")
+        << QByteArray("hello")
+        << Steps{type(5, "a"), commit(6, 6, "ç"), type(7, "b"), undo(), undo(), redo()};
+    QTest::newRow("an input method's text over a selection")
+        << QByteArray("hello") << Steps{commit(4, 1, "é\nx"), type(4, "y"), undo(), redo()};
     QTest::newRow("typing at the end of the loaded text")
         << QByteArray("abc") << Steps{type(3, "de"), backspace(5, 4), undo(), undo(), undo()};
     QTest::newRow("typing at the end of a loaded text with lines")
@@ -277,7 +282,7 @@ void TestEditHistory::randomEdits()
         const int other = random.bounded(length + 1);
         const int near = std::clamp(at + random.bounded(-3, 4), 0, length);
         Step step;
-        switch (random.bounded(13)) {
+        switch (random.bounded(14)) {
         case 0:
         case 1:
             step = type(at, QString("abc d").left(random.bounded(1, 5)));
@@ -311,8 +316,11 @@ void TestEditHistory::randomEdits()
         case 11:
             step = undo();
             break;
-        default:
+        case 12:
             step = redo();
+            break;
+        default:
+            step = commit(at, near, random.bounded(2) ? "ã" : "o\nk");
             break;
         }
         twin.apply(step, "seed " + QByteArray::number(seed) + " step " + QByteArray::number(i));
