@@ -19,7 +19,20 @@
 namespace velmorath::test {
 
 struct Step {
-    enum Op { Type, Commit, Backspace, Delete, Enter, Paste, LongPaste, Cut, Align, Undo, Redo };
+    enum Op {
+        Type,
+        Commit,
+        Backspace,
+        Delete,
+        Enter,
+        Paste,
+        LongPaste,
+        Cut,
+        Align,
+        Undo,
+        Redo,
+        Load
+    };
     Op op = Type;
     int anchor = 0;
     int position = 0;
@@ -68,6 +81,11 @@ inline Step cut(int anchor, int position)
 inline Step align(int anchor, int position, Qt::Alignment alignment)
 {
     return {Step::Align, anchor, position, {}, int(alignment)};
+}
+// A file opened in the document's place; its bytes are Latin-1 here.
+inline Step load(const QString &file)
+{
+    return {Step::Load, 0, 0, file, 0};
 }
 inline Step undo()
 {
@@ -171,6 +189,11 @@ private:
             cursor.mergeBlockFormat(format);
             break;
         }
+        case Step::Load: {
+            QList<QByteArray> pieces{step.text.toLatin1()};
+            TextPieces::replaceWithFile(&edit_, pieces);
+            break;
+        }
         case Step::Undo:
         case Step::Redo: {
             const bool undo = step.op == Step::Undo;
@@ -249,6 +272,10 @@ private:
             break;
         case Step::Align:
             history_.setAlignment(anchor, caret, step.count);
+            break;
+        case Step::Load:
+            store_ = TextStore(QList<QByteArray>{step.text.toLatin1()});
+            history_.reset();
             break;
         case Step::Undo:
             return history_.undo();

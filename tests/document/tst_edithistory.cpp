@@ -233,6 +233,14 @@ void TestEditHistory::alignment_data()
     QTest::newRow("typing after an alignment is a step of its own")
         << QByteArray("ab")
         << Steps{type(2, "c"), align(0, 0, Centre), type(3, "d"), undo(), undo(), undo()};
+    QTest::newRow("a load takes every alignment and all undo away")
+        << QByteArray("ab\ncd")
+        << Steps{align(0, 4, Right), type(2, "x"), load("new\ntext\n"), undo(), align(5, 5, Centre),
+                 load("one"),        redo()};
+    QTest::newRow("typing and backspace after a load")
+        << QByteArray("ab")
+        << Steps{type(2, "x"),    load("abc"),  type(3, "de"),   backspace(5, 4), undo(),
+                 load("a\r\nbc"), type(4, "d"), backspace(5, 3), undo()};
     QTest::newRow("alignment of an empty document")
         << QByteArray() << Steps{align(0, 0, Right), undo(), redo()};
 }
