@@ -33,10 +33,17 @@ void EditHistory::reset()
     state_ = 0;
     editBlock_ = 0;
     seams_.clear();
-    // A load inserts its text in one go: with line breaks in it, what is
-    // typed next does not run on from its last character.
-    if (store_.paragraphCount() > 1)
-        seams_.push_back(store_.nextOrigin());
+    // A load inserts the file a piece at a time (a text given whole is one
+    // piece): after a piece with a line break in it, what comes next does
+    // not run on from its last character. Positions are still origins.
+    std::vector<qsizetype> starts = store_.filePieceOrigins();
+    if (starts.empty())
+        starts.push_back(0);
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : store_.length();
+        if (store_.paragraphAt(end) > store_.paragraphAt(starts[i]))
+            seams_.push_back(end);
+    }
 }
 
 void EditHistory::beginBlock()

@@ -74,6 +74,8 @@ public:
     void insertSpan(qsizetype position, Span span);
     // The origin of the next text insert() adds.
     qsizetype nextOrigin() const { return fileChars_ + added_.size(); }
+    // The origin of each piece of the file as it was read, in order.
+    const std::vector<qsizetype> &filePieceOrigins() const { return fileOrigin_; }
 
     // What the store holds beyond the file's bytes: their line index, the
     // pieces and the added text (the whole buffer, removed text included).

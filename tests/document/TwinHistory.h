@@ -82,10 +82,11 @@ inline Step align(int anchor, int position, Qt::Alignment alignment)
 {
     return {Step::Align, anchor, position, {}, int(alignment)};
 }
-// A file opened in the document's place; its bytes are Latin-1 here.
-inline Step load(const QString &file)
+// A file opened in the document's place, read in pieces of pieceBytes (0:
+// whole); its bytes are Latin-1 here.
+inline Step load(const QString &file, int pieceBytes = 0)
 {
-    return {Step::Load, 0, 0, file, 0};
+    return {Step::Load, 0, 0, file, pieceBytes};
 }
 inline Step undo()
 {
@@ -100,11 +101,21 @@ class TwinHistory {
 public:
     // Loads `text` as a file both ways: the area through TextPieces, the
     // store from the bytes.
-    explicit TwinHistory(const QByteArray &file)
-        : store_(QList<QByteArray>{file}), history_(store_, alignments_)
+    explicit TwinHistory(const QByteArray &file, int pieceBytes = 0)
+        : store_(piecesOf(file, pieceBytes)), history_(store_, alignments_)
     {
-        QList<QByteArray> pieces{file};
+        QList<QByteArray> pieces = piecesOf(file, pieceBytes);
         TextPieces::replaceWithFile(&edit_, pieces);
+    }
+
+    static QList<QByteArray> piecesOf(const QByteArray &file, int pieceBytes)
+    {
+        if (pieceBytes <= 0)
+            return {file};
+        QList<QByteArray> pieces;
+        for (qsizetype from = 0; from < file.size(); from += pieceBytes)
+            pieces << file.mid(from, pieceBytes);
+        return pieces;
     }
 
     QTextDocument *document() const { return edit_.document(); }
@@ -190,7 +201,7 @@ private:
             break;
         }
         case Step::Load: {
-            QList<QByteArray> pieces{step.text.toLatin1()};
+            QList<QByteArray> pieces = piecesOf(step.text.toLatin1(), step.count);
             TextPieces::replaceWithFile(&edit_, pieces);
             break;
         }
@@ -274,7 +285,7 @@ private:
             history_.setAlignment(anchor, caret, step.count);
             break;
         case Step::Load:
-            store_ = TextStore(QList<QByteArray>{step.text.toLatin1()});
+            store_ = TextStore(piecesOf(step.text.toLatin1(), step.count));
             history_.reset();
             break;
         case Step::Undo:

@@ -241,6 +241,12 @@ void TestEditHistory::alignment_data()
         << QByteArray("ab")
         << Steps{type(2, "x"),    load("abc"),  type(3, "de"),   backspace(5, 4), undo(),
                  load("a\r\nbc"), type(4, "d"), backspace(5, 3), undo()};
+    QTest::newRow("backspace after a load in pieces")
+        << QByteArray()
+        << Steps{load("ab\ncdef", 5), type(7, "x"), backspace(8, 4), undo(), undo()};
+    const Steps crLfApart{
+        load("ab\r\ncd\ref", 3), type(8, "x"), backspace(9, 7), undo(), undo(), undo(), undo()};
+    QTest::newRow("backspace after a load in pieces, a CR LF apart") << QByteArray() << crLfApart;
     QTest::newRow("alignment of an empty document")
         << QByteArray() << Steps{align(0, 0, Right), undo(), redo()};
 }
@@ -265,11 +271,14 @@ void TestEditHistory::randomEdits_data()
 {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<QByteArray>("file");
-    QTest::newRow("from empty") << 1u << QByteArray();
-    QTest::newRow("from a file") << 7u << QByteArray("Primeira linha\r\nsegunda\r\n\r\nfim");
-    QTest::newRow("from a file, again") << 2026u << QByteArray("abc\ndef\rghi\n");
+    QTest::addColumn<int>("pieceBytes");
+    QTest::newRow("from empty") << 1u << QByteArray() << 0;
+    QTest::newRow("from a file") << 7u << QByteArray("Primeira linha\r\nsegunda\r\n\r\nfim") << 0;
+    QTest::newRow("from a file, again") << 2026u << QByteArray("abc\ndef\rghi\n") << 0;
+    QTest::newRow("from a file read in pieces")
+        << 5u << QByteArray("Uma linha\r\nduas\rtr\u00eas\n").repeated(6) << 7;
     QTest::newRow("from a longer file")
-        << 99u << QByteArray("Uma linha mais longa\r\n").repeated(40);
+        << 99u << QByteArray("Uma linha mais longa\r\n").repeated(40) << 0;
 }
 
 // A few thousand edits, undos and redos at random places, compared step by
@@ -278,8 +287,9 @@ void TestEditHistory::randomEdits()
 {
     QFETCH(quint32, seed);
     QFETCH(QByteArray, file);
+    QFETCH(int, pieceBytes);
     QRandomGenerator random(seed);
-    TwinHistory twin(file);
+    TwinHistory twin(file, pieceBytes);
     const QStringList pastes{"x",        "\n",      "x\ny",
                              "ab\r\ncd", "\n\nq",   "p\u2029",
                              "zz\rw",    "\u2028y", QString::fromUtf8("\xF0\x9F\x98\x80")};
