@@ -30,6 +30,8 @@ void EditHistory::reset()
     alignments_.reset(store_.paragraphCount());
     items_.clear();
     items_.shrink_to_fit();
+    lines_.clear();
+    lines_.shrink_to_fit();
     state_ = 0;
     editBlock_ = 0;
     seams_.clear();
@@ -97,10 +99,23 @@ bool EditHistory::tryMerge(Item &last, const Item &next) const
     return false;
 }
 
+// Forgets the steps redo had, with the lines they kept.
+void EditHistory::dropRedo()
+{
+    for (size_t i = size_t(state_); i < items_.size(); ++i) {
+        const Kind kind = items_[i].kind;
+        if (kind == Kind::LinesRemoved || kind == Kind::LinesInserted) {
+            lines_.resize(size_t(items_[i].origin));
+            break;
+        }
+    }
+    items_.resize(size_t(state_));
+}
+
 void EditHistory::append(Item item)
 {
     if (state_ < qsizetype(items_.size()))
-        items_.resize(size_t(state_));
+        dropRedo();
     if (!items_.empty()) {
         Item &last = items_.back();
         const bool sameBlock = last.blockPart && item.blockPart && !last.blockEnd;
@@ -164,11 +179,53 @@ void EditHistory::removeBreak(qsizetype at)
     append(item);
 }
 
-// Removes from the start: each run of text and each line end is one item.
+// Removes [from, from + count), which has line ends, in one go: the first
+// paragraph keeps its alignment, unless the removal starts at its start;
+// then the last one's stays, as every paragraph before it went empty.
+void EditHistory::removeLines(qsizetype from, qsizetype count, Lines &lines)
+{
+    const qsizetype first = store_.paragraphAt(from);
+    const qsizetype last = store_.paragraphAt(from + count);
+    lines.spans = store_.spans(from, count);
+    lines.alignments = alignments_.runs(first, last - first + 1);
+    const int kept = alignments_.at(store_.paragraphStart(first) == from ? last : first);
+    store_.remove(from, count);
+    alignments_.remove(first, last - first + 1);
+    alignments_.insert(first, 1, kept);
+}
+
+void EditHistory::insertLines(qsizetype at, const Lines &lines)
+{
+    const qsizetype first = store_.paragraphAt(at);
+    for (const TextStore::Span &span : lines.spans) {
+        store_.insertSpan(at, span);
+        at += span.length;
+    }
+    alignments_.remove(first, 1);
+    for (const ParagraphAlignments::Run &run : lines.alignments)
+        alignments_.insert(run.first, run.count, run.alignment);
+}
+
+// Removes from the start: each run of text and each line end is one item,
+// unless inside a block, where lines go as one.
 void EditHistory::removeRange(qsizetype from, qsizetype count)
 {
     if (count <= 0)
         return;
+    if (editBlock_ > 0 && store_.paragraphAt(from) != store_.paragraphAt(from + count)) {
+        Item item;
+        item.kind = Kind::LinesRemoved;
+        item.pos = from;
+        item.length = count;
+        item.blockPart = true;
+        if (state_ < qsizetype(items_.size()))
+            dropRedo();
+        item.origin = qsizetype(lines_.size());
+        lines_.emplace_back();
+        removeLines(from, count, lines_.back());
+        append(item);
+        return;
+    }
     std::vector<qsizetype> lineEnds;
     const qsizetype paragraph = store_.paragraphAt(from);
     for (qsizetype next = paragraph + 1; next < store_.paragraphCount(); ++next) {
@@ -390,6 +447,22 @@ void EditHistory::apply(Item &item, qsizetype &editPos, qsizetype &editLength)
             editLength = 0;
         editPos = item.pos;
         editLength += item.length;
+        break;
+    case Kind::LinesRemoved:
+        insertLines(item.pos, lines_[size_t(item.origin)]);
+        changed(item.pos, item.length);
+        item.kind = Kind::LinesInserted;
+        if (editPos != item.pos)
+            editLength = 0;
+        editPos = item.pos;
+        editLength += item.length;
+        break;
+    case Kind::LinesInserted:
+        removeLines(item.pos, item.length, lines_[size_t(item.origin)]);
+        changed(item.pos, -item.length);
+        item.kind = Kind::LinesRemoved;
+        editPos = item.pos;
+        editLength = 0;
         break;
     case Kind::Aligned:
         applyAlignment(item);

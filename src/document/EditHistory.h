@@ -1,13 +1,13 @@
 #pragma once
 
+#include "document/ParagraphAlignments.h"
+#include "document/TextStore.h"
+
 #include <QStringView>
 #include <QtGlobal>
 #include <vector>
 
 namespace velmorath {
-
-class ParagraphAlignments;
-class TextStore;
 
 // The edits of a document held in a TextStore, with its paragraphs'
 // alignments, and their undo: each edit of the text area is made here, as
@@ -68,18 +68,29 @@ private:
         BlockAdded,    // an empty paragraph's line end
         BlockDeleted,
         Aligned,
+        // Lines removed inside a block as one (QTextDocument keeps an item
+        // per run of text and per line end, to the same effect), and the
+        // same when undone.
+        LinesRemoved,
+        LinesInserted,
     };
     // One change, as QTextDocument keeps one: text items are one run of
     // consecutive origins, within a paragraph.
     struct Item {
         qsizetype pos = 0;    // Aligned: the first paragraph
         qsizetype length = 0; // Aligned: paragraphs
-        qsizetype origin = 0;
+        qsizetype origin = 0; // Lines*: the index of its Lines
         Kind kind = Kind::Inserted;
         bool blockPart = false; // made inside an edit block
         bool blockEnd = false;  // the block's last item
         quint8 alignment = 0;   // block items: the paragraph's kept; Aligned: the next to set
         quint8 other = 0;       // Aligned: the one after that
+    };
+    // What removed lines leave to undo: where their text lies, and the
+    // alignments of the paragraphs they touched.
+    struct Lines {
+        std::vector<TextStore::Span> spans;
+        std::vector<ParagraphAlignments::Run> alignments;
     };
     // The stretch an undo changed, as QTextDocument sums it up.
     struct Change {
@@ -99,6 +110,9 @@ private:
     void insertBreak(qsizetype at, int alignment);
     void removeRange(qsizetype from, qsizetype count);
     void removeBreak(qsizetype at);
+    void removeLines(qsizetype from, qsizetype count, Lines &lines);
+    void insertLines(qsizetype at, const Lines &lines);
+    void dropRedo();
     qsizetype insertPlain(qsizetype at, QStringView text, int newAlignment, bool fragment);
 
     qsizetype undoRedo(bool undo);
@@ -111,6 +125,7 @@ private:
     TextStore &store_;
     ParagraphAlignments &alignments_;
     std::vector<Item> items_;
+    std::vector<Lines> lines_;
     qsizetype state_ = 0; // items done; those after it are redone by redo
     int editBlock_ = 0;
     // Origins where the text added before does not run on into the text
