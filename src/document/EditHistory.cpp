@@ -552,8 +552,13 @@ void EditHistory::changedFormat(qsizetype from, qsizetype length)
 
 qsizetype EditHistory::memoryBytes() const
 {
-    return qsizetype(sizeof *this + items_.capacity() * sizeof(Item) +
-                     seams_.capacity() * sizeof(qsizetype));
+    size_t bytes = sizeof *this + items_.capacity() * sizeof(Item) +
+                   seams_.capacity() * sizeof(qsizetype) + lines_.capacity() * sizeof(Lines);
+    for (const Lines &lines : lines_) {
+        bytes += lines.spans.capacity() * sizeof(TextStore::Span) +
+                 lines.alignments.capacity() * sizeof(ParagraphAlignments::Run);
+    }
+    return qsizetype(bytes);
 }
 
 } // namespace velmorath

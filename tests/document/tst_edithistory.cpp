@@ -388,6 +388,20 @@ void TestEditHistory::memoryFollowsTheEdits()
     QCOMPARE(history.undo(), qsizetype(1000));
     QCOMPARE(history.undo(), store.length());
     QCOMPARE(alignments.at(123456), 0);
+    // All cut, the lines of the file and 100 characters typed here and
+    // there kept as where they lie; gone with the redo step a new edit
+    // drops.
+    for (int i = 0; i < 100; ++i)
+        history.insertText(i * 1000, i * 1000, u"z");
+    const qsizetype beforeCut = history.memoryBytes();
+    const qsizetype whole = store.length();
+    history.removeSelection(0, whole);
+    const qsizetype cut = history.memoryBytes();
+    QVERIFY2(cut > beforeCut + 100 * qsizetype(sizeof(TextStore::Span)) && cut < 16384,
+             QByteArray::number(cut));
+    QCOMPARE(history.undo(), whole);
+    history.insertText(0, 0, u"y");
+    QVERIFY2(history.memoryBytes() < beforeCut + 256, QByteArray::number(history.memoryBytes()));
 }
 
 VELMORATH_TEST_MAIN(TestEditHistory)
