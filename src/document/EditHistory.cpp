@@ -104,7 +104,7 @@ void EditHistory::dropRedo()
 {
     for (size_t i = size_t(state_); i < items_.size(); ++i) {
         const Kind kind = items_[i].kind;
-        if (kind == Kind::LinesRemoved || kind == Kind::LinesInserted) {
+        if (kind >= Kind::LinesRemoved) {
             lines_.resize(size_t(items_[i].origin));
             break;
         }
@@ -179,16 +179,27 @@ void EditHistory::removeBreak(qsizetype at)
     append(item);
 }
 
+// Room for the lines of a new item, which the redo steps it drops give up.
+qsizetype EditHistory::newLines()
+{
+    if (state_ < qsizetype(items_.size()))
+        dropRedo();
+    lines_.emplace_back();
+    return qsizetype(lines_.size() - 1);
+}
+
 // Removes [from, from + count), which has line ends, in one go: the first
-// paragraph keeps its alignment, unless the removal starts at its start;
-// then the last one's stays, as every paragraph before it went empty.
-void EditHistory::removeLines(qsizetype from, qsizetype count, Lines &lines)
+// paragraph keeps its alignment when `keepFirst` (lines inserted taken out
+// again), else unless the removal starts at its start; then the last one's
+// stays, as every paragraph before it went empty.
+void EditHistory::removeLines(qsizetype from, qsizetype count, Lines &lines, bool keepFirst)
 {
     const qsizetype first = store_.paragraphAt(from);
     const qsizetype last = store_.paragraphAt(from + count);
     lines.spans = store_.spans(from, count);
     lines.alignments = alignments_.runs(first, last - first + 1);
-    const int kept = alignments_.at(store_.paragraphStart(first) == from ? last : first);
+    const bool emptied = !keepFirst && store_.paragraphStart(first) == from;
+    const int kept = alignments_.at(emptied ? last : first);
     store_.remove(from, count);
     alignments_.remove(first, last - first + 1);
     alignments_.insert(first, 1, kept);
@@ -218,11 +229,8 @@ void EditHistory::removeRange(qsizetype from, qsizetype count)
         item.pos = from;
         item.length = count;
         item.blockPart = true;
-        if (state_ < qsizetype(items_.size()))
-            dropRedo();
-        item.origin = qsizetype(lines_.size());
-        lines_.emplace_back();
-        removeLines(from, count, lines_.back());
+        item.origin = newLines();
+        removeLines(from, count, lines_.back(), false);
         append(item);
         return;
     }
@@ -264,28 +272,33 @@ void EditHistory::removeRange(qsizetype from, qsizetype count)
 }
 
 // Text with line breaks in it, as one insertion: a text given to
-// insertText, or a plain fragment.
+// insertText, or a plain fragment. Up to its last line break it is one
+// item; what follows is typed on, so it stays an item of its own.
 qsizetype EditHistory::insertPlain(qsizetype at, QStringView text, int newAlignment, bool fragment)
 {
-    qsizetype start = 0;
-    bool broken = false;
+    qsizetype lines = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype segmentEnd = i;
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        if (!isBreak(text[i]))
-            continue;
-        if (!broken && !fragment)
-            beginBlock();
-        broken = true;
-        if (segmentEnd > start)
-            at += insertSegment(at, text.sliced(start, segmentEnd - start));
-        insertBreak(at++, newAlignment);
-        start = i + 1;
+        if (isBreak(text[i]))
+            lines = i + 1;
     }
-    if (start < text.size())
-        at += insertSegment(at, text.sliced(start));
-    if (broken && !fragment) {
+    if (lines == 0)
+        return text.isEmpty() ? at : at + insertSegment(at, text);
+    if (!fragment)
+        beginBlock();
+    const qsizetype paragraph = store_.paragraphAt(at);
+    const qsizetype paragraphs = store_.paragraphCount();
+    Item item;
+    item.kind = Kind::LinesAdded;
+    item.pos = at;
+    item.blockPart = true;
+    item.origin = newLines();
+    item.length = store_.insert(at, text.first(lines));
+    alignments_.insert(paragraph + 1, store_.paragraphCount() - paragraphs, newAlignment);
+    append(item);
+    at += item.length;
+    if (lines < text.size())
+        at += insertSegment(at, text.sliced(lines));
+    if (!fragment) {
         // insertText keeps the text and then a separator for each break:
         // what comes after no longer runs on from it.
         seams_.push_back(store_.nextOrigin());
@@ -449,18 +462,21 @@ void EditHistory::apply(Item &item, qsizetype &editPos, qsizetype &editLength)
         editLength += item.length;
         break;
     case Kind::LinesRemoved:
+    case Kind::LinesTaken:
         insertLines(item.pos, lines_[size_t(item.origin)]);
         changed(item.pos, item.length);
-        item.kind = Kind::LinesInserted;
+        item.kind = item.kind == Kind::LinesTaken ? Kind::LinesAdded : Kind::LinesInserted;
         if (editPos != item.pos)
             editLength = 0;
         editPos = item.pos;
         editLength += item.length;
         break;
     case Kind::LinesInserted:
-        removeLines(item.pos, item.length, lines_[size_t(item.origin)]);
+    case Kind::LinesAdded:
+        removeLines(item.pos, item.length, lines_[size_t(item.origin)],
+                    item.kind == Kind::LinesAdded);
         changed(item.pos, -item.length);
-        item.kind = Kind::LinesRemoved;
+        item.kind = item.kind == Kind::LinesAdded ? Kind::LinesTaken : Kind::LinesRemoved;
         editPos = item.pos;
         editLength = 0;
         break;

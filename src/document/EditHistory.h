@@ -68,11 +68,13 @@ private:
         BlockAdded,    // an empty paragraph's line end
         BlockDeleted,
         Aligned,
-        // Lines removed inside a block as one (QTextDocument keeps an item
-        // per run of text and per line end, to the same effect), and the
-        // same when undone.
+        // Lines removed or inserted inside a block as one (QTextDocument
+        // keeps an item per run of text and per line end, to the same
+        // effect), and the same when undone.
         LinesRemoved,
         LinesInserted,
+        LinesAdded,
+        LinesTaken,
     };
     // One change, as QTextDocument keeps one: text items are one run of
     // consecutive origins, within a paragraph.
@@ -110,7 +112,8 @@ private:
     void insertBreak(qsizetype at, int alignment);
     void removeRange(qsizetype from, qsizetype count);
     void removeBreak(qsizetype at);
-    void removeLines(qsizetype from, qsizetype count, Lines &lines);
+    void removeLines(qsizetype from, qsizetype count, Lines &lines, bool keepFirst);
+    qsizetype newLines();
     void insertLines(qsizetype at, const Lines &lines);
     void dropRedo();
     qsizetype insertPlain(qsizetype at, QStringView text, int newAlignment, bool fragment);
