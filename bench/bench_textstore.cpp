@@ -3,6 +3,8 @@
 // Run (no X server needed; the document baseline uses the offscreen
 // platform):
 //   nice build/bench/bench_textstore
+// or only the undo history's table:
+//   nice build/bench/bench_textstore --history
 //
 // Loads run in child processes of this program, one per case and run, so
 // that every resident-set figure starts from the same fresh process. The

@@ -47,11 +47,13 @@ public:
     // (QTextCursor::mergeBlockFormat); 0 takes the alignment away.
     void setAlignment(qsizetype anchor, qsizetype position, int alignment);
 
-    // After the store's whole text was replaced (a load): no alignment on
-    // any paragraph, nothing to undo.
+    // After the store's whole text was replaced (a load), before any edit:
+    // no alignment on any paragraph, nothing to undo. The store's file
+    // pieces are taken for the pieces the area's load inserted one by one.
     void reset();
 
-    // Each returns where the caret goes, -1 when there was nothing to do.
+    // Each returns where the caret goes, with no selection, as undo leaves
+    // the area's caret; -1 when there was nothing to do.
     qsizetype undo() { return undoRedo(true); }
     qsizetype redo() { return undoRedo(false); }
     bool isUndoAvailable() const { return state_ > 0; }
