@@ -104,7 +104,7 @@ void EditHistory::dropRedo()
 {
     for (size_t i = size_t(state_); i < items_.size(); ++i) {
         const Kind kind = items_[i].kind;
-        if (kind >= Kind::LinesRemoved) {
+        if (kind >= Kind::LinesRemoved && kind <= Kind::LinesTaken) {
             lines_.resize(size_t(items_[i].origin));
             break;
         }
@@ -370,13 +370,46 @@ qsizetype EditHistory::insertBlock(qsizetype anchor, qsizetype position)
 {
     // The new paragraph takes the caret's paragraph's alignment, as it was
     // before the selection went.
-    const int alignment = alignments_.at(store_.paragraphAt(position));
+    const qsizetype paragraph = store_.paragraphAt(position);
+    int alignment = alignments_.at(paragraph);
+    if (store_.paragraphLength(paragraph) == 0) {
+        // The area's Enter on an empty paragraph (a second Enter for a
+        // blank line) first sets the paragraphs of the selection to no
+        // alignment, and a selection to the plain character format: steps
+        // of their own even where nothing changes. Plainly odd, but what
+        // the area does. Where the alignment did change, that is all.
+        setAlignment(anchor, position, 0);
+        if (anchor != position)
+            formatChars(std::min(anchor, position), std::max(anchor, position));
+        if (alignment != 0)
+            return position;
+    }
     beginBlock();
     const qsizetype at = std::min(anchor, position);
     removeRange(at, std::abs(anchor - position));
     insertBreak(at, alignment);
     endBlock();
     return at + 1;
+}
+
+// A step that changes no text: undo leaves the caret at the end of the
+// selection's first run of text (QTextDocument's first fragment, taken as
+// the first run of consecutive origins within a paragraph), redo at its end.
+void EditHistory::formatChars(qsizetype from, qsizetype to)
+{
+    const qsizetype firstEnd = store_.paragraphStart(store_.paragraphAt(from)) +
+                               store_.paragraphLength(store_.paragraphAt(from));
+    Item item;
+    item.kind = Kind::CharsFormatted;
+    item.pos = from;
+    item.length = firstEnd == from
+                      ? 1
+                      : std::min(store_.spans(from, to - from).front().length, firstEnd - from);
+    item.origin = to;
+    item.blockPart = true;
+    beginBlock();
+    append(item);
+    endBlock();
 }
 
 void EditHistory::removeChars(qsizetype from, qsizetype count)
@@ -483,6 +516,18 @@ void EditHistory::apply(Item &item, qsizetype &editPos, qsizetype &editLength)
     case Kind::Aligned:
         applyAlignment(item);
         editPos = -1;
+        break;
+    case Kind::CharsFormatted:
+        if (editPos != item.pos)
+            editLength = 0;
+        editPos = item.pos;
+        editLength += item.length;
+        item.kind = Kind::CharsUnformatted;
+        break;
+    case Kind::CharsUnformatted:
+        editPos = item.origin;
+        editLength = 0;
+        item.kind = Kind::CharsFormatted;
         break;
     default:
         applyBreak(item, editPos, editLength);

@@ -36,7 +36,9 @@ public:
     // (TextPieces::insert).
     qsizetype insertInPieces(qsizetype anchor, qsizetype position, QStringView text,
                              qsizetype pieceChars);
-    // Enter (QTextCursor::insertBlock).
+    // Enter, as the area's control makes it: a paragraph break
+    // (QTextCursor::insertBlock), but on an empty paragraph first a step
+    // that takes its alignment away, and nothing more if it had one.
     qsizetype insertBlock(qsizetype anchor, qsizetype position);
     // One Backspace or Delete without a selection: the character (or pair)
     // it takes.
@@ -77,13 +79,17 @@ private:
         LinesInserted,
         LinesAdded,
         LinesTaken,
+        // The selection given the plain character format: nothing changes
+        // but the caret undo leaves.
+        CharsFormatted,
+        CharsUnformatted,
     };
     // One change, as QTextDocument keeps one: text items are one run of
     // consecutive origins, within a paragraph.
     struct Item {
         qsizetype pos = 0;    // Aligned: the first paragraph
         qsizetype length = 0; // Aligned: paragraphs
-        qsizetype origin = 0; // Lines*: the index of its Lines
+        qsizetype origin = 0; // Lines*: the index of its Lines; Chars*: the end
         Kind kind = Kind::Inserted;
         bool blockPart = false; // made inside an edit block
         bool blockEnd = false;  // the block's last item
@@ -114,6 +120,7 @@ private:
     void insertBreak(qsizetype at, int alignment);
     void removeRange(qsizetype from, qsizetype count);
     void removeBreak(qsizetype at);
+    void formatChars(qsizetype from, qsizetype to);
     void removeLines(qsizetype from, qsizetype count, Lines &lines, bool keepFirst);
     qsizetype newLines();
     void insertLines(qsizetype at, const Lines &lines);

@@ -183,7 +183,9 @@ private:
                 cursor.deleteChar();
             break;
         case Step::Enter:
-            cursor.insertBlock();
+            // The area's own Enter, as its control makes it.
+            edit_.setTextCursor(cursor);
+            QTest::keyClick(&edit_, Qt::Key_Return);
             break;
         case Step::Paste:
             cursor.insertFragment(QTextDocumentFragment::fromPlainText(step.text));

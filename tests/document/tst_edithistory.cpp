@@ -169,6 +169,15 @@ void TestEditHistory::paragraphs_data()
     columns();
     QTest::newRow("Enter is a step")
         << QByteArray("abcd") << Steps{enter(2), enter(3), undo(), redo(), undo(), undo()};
+    QTest::newRow("a second Enter for a blank line makes a step that changes nothing")
+        << QByteArray("ab") << Steps{enter(2), enter(3), undo(), undo(), undo(), redo(), redo()};
+    QTest::newRow("Enter on an empty aligned paragraph only takes its alignment away")
+        << QByteArray("ab\n") << Steps{align(3, 3, Centre), enter(3), enter(3), undo(), undo()};
+    QTest::newRow("Enter over a selection ending in an empty paragraph")
+        << QByteArray("ab\ncd\n\nef")
+        << Steps{enter(1, 6), undo(), undo(), undo(), redo(), redo(), redo(), enter(4, 2), undo()};
+    QTest::newRow("Enter over a selection into an empty aligned paragraph")
+        << QByteArray("ab\n\ncd") << Steps{align(3, 3, Right), enter(1, 3), undo(), undo(), redo()};
     QTest::newRow("Enter over a selection")
         << QByteArray("ab\ncd\nef") << Steps{enter(1, 7), undo(), redo()};
     QTest::newRow("Enter keeps the paragraph's alignment on both halves")
