@@ -318,10 +318,10 @@ void TestEditHistory::randomEdits()
             step = typeOver(at, near, "e");
             break;
         case 3:
-            step = backspace(at, random.bounded(1, 4));
+            step = {Step::Backspace, near, at, {}, random.bounded(1, 4)};
             break;
         case 4:
-            step = del(at, random.bounded(1, 4));
+            step = {Step::Delete, near, at, {}, random.bounded(1, 4)};
             break;
         case 5:
             step = enter(at, near);
