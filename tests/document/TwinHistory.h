@@ -124,8 +124,12 @@ public:
     const EditHistory &history() const { return history_; }
 
     // Makes the step both ways and compares; `where` names it in failures.
-    void apply(const Step &step, const QByteArray &where)
+    void apply(const Step &step, const QByteArray &at)
     {
+        const QByteArray where = at + " (op " + QByteArray::number(step.op) + ", " +
+                                 QByteArray::number(step.anchor) + ".." +
+                                 QByteArray::number(step.position) + ", \"" + step.text.toUtf8() +
+                                 "\" " + QByteArray::number(step.count) + ")";
         const int expectedCaret = applyToDocument(step);
         const qsizetype caret = applyToStore(step);
         if (step.op == Step::Undo || step.op == Step::Redo)

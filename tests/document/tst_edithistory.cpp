@@ -303,11 +303,20 @@ void TestEditHistory::randomEdits()
                              "ab\r\ncd", "\n\nq",   "p\u2029",
                              "zz\rw",    "\u2028y", QString::fromUtf8("\xF0\x9F\x98\x80")};
     const Qt::Alignment alignments[] = {Left, Right, Centre};
-    for (int i = 0; i < 3000 && !QTest::currentTestFailed(); ++i) {
+    for (int i = 0; i < 5000 && !QTest::currentTestFailed(); ++i) {
         const int length = int(twin.store().length());
-        const int at = random.bounded(length + 1);
-        const int other = random.bounded(length + 1);
-        const int near = std::clamp(at + random.bounded(-3, 4), 0, length);
+        // Where a caret can be: never inside a surrogate pair.
+        const auto place = [&twin](int position) {
+            const TextStore &store = twin.store();
+            return position > 0 && position < store.length() &&
+                           store.at(position).isLowSurrogate() &&
+                           store.at(position - 1).isHighSurrogate()
+                       ? position - 1
+                       : position;
+        };
+        const int at = place(random.bounded(length + 1));
+        const int other = place(random.bounded(length + 1));
+        const int near = place(std::clamp(at + random.bounded(-3, 4), 0, length));
         Step step;
         switch (random.bounded(14)) {
         case 0:
