@@ -3,12 +3,16 @@
 // Run (no X server needed; the document baseline uses the offscreen
 // platform):
 //   nice build/bench/bench_textstore
+// or only the undo history's table:
+//   nice build/bench/bench_textstore --history
 //
 // Loads run in child processes of this program, one per case and run, so
 // that every resident-set figure starts from the same fresh process. The
 // file's bytes are read before the clock starts in every case but "read".
 #include "document/DocumentCodec.h"
 #include "document/DocumentFile.h"
+#include "document/EditHistory.h"
+#include "document/ParagraphAlignments.h"
 #include "document/TextStore.h"
 
 #include "ProcessFigures.h"
@@ -24,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 using namespace velmorath;
@@ -307,6 +312,64 @@ void saveTable()
                 median(whole), median(visited) / median(whole));
 }
 
+// Steps of the undo history on a 50 MB store: the edit, its undo and its
+// redo, and what the history and the alignments hold after the edit.
+void historyTable()
+{
+    std::printf("\nUndo history on a 50 MB store, ms (median of 3), and bytes held after the "
+                "edit:\n");
+    std::printf("%-34s %8s %8s %8s %12s\n", "edit", "edit", "undo", "redo", "held B");
+    const QByteArray bytes = generate(50 * MB);
+    QString pasted;
+    for (int i = 0; i < 10000; ++i)
+        pasted += QStringLiteral("uma linha colada de cem caracteres, mais ou menos, com acentos: "
+                                 "ação e pão\n");
+    using Edit = std::function<void(EditHistory &, const TextStore &)>;
+    const QList<QPair<const char *, Edit>> cases{
+        {"centre every paragraph",
+         [](EditHistory &h, const TextStore &s) { h.setAlignment(0, s.length(), 4); }},
+        {"cut 10 MB in the middle",
+         [](EditHistory &h, const TextStore &s) {
+             h.removeSelection(s.length() / 2, s.length() / 2 + 10 * MB);
+         }},
+        {"paste 1 MB of 10,000 lines",
+         [&pasted](EditHistory &h, const TextStore &s) {
+             h.insertFragment(s.length() / 2, s.length() / 2, pasted);
+         }},
+        {"type 10,000 characters",
+         [](EditHistory &h, const TextStore &s) {
+             for (qsizetype at = s.length() / 2, i = 0; i < 10000; ++i, ++at)
+                 h.insertText(at, at, u"a");
+         }},
+        {"1,000 backspaces", [](EditHistory &h, const TextStore &s) {
+             for (qsizetype at = s.length() / 2, i = 0; i < 1000; ++i, --at)
+                 h.removeChars(at - 1, 1);
+         }}};
+    for (const auto &[name, edit] : cases) {
+        QList<double> edits, undos, redos;
+        qsizetype held = 0;
+        for (int round = 0; round < 3; ++round) {
+            TextStore store(bytes);
+            ParagraphAlignments alignments;
+            EditHistory history(store, alignments);
+            QElapsedTimer timer;
+            timer.start();
+            edit(history, store);
+            edits << timer.nsecsElapsed() / 1e6;
+            held = history.memoryBytes() + alignments.memoryBytes();
+            timer.restart();
+            history.undo();
+            undos << timer.nsecsElapsed() / 1e6;
+            timer.restart();
+            history.redo();
+            redos << timer.nsecsElapsed() / 1e6;
+        }
+        std::printf("%-34s %8.2f %8.2f %8.2f %12lld\n", name, median(edits), median(undos),
+                    median(redos), qlonglong(held));
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -317,9 +380,14 @@ int main(int argc, char *argv[])
     const QStringList args = QCoreApplication::arguments();
     if (args.value(1) == "--load")
         return loadCase(args.value(2), args.value(3));
+    if (args.value(1) == "--history") {
+        historyTable();
+        return 0;
+    }
     QTemporaryDir dir;
     loads(dir);
     editsTable();
     saveTable();
+    historyTable();
     return 0;
 }

@@ -118,9 +118,6 @@ void replaceWithFile(QTextEdit *edit, QList<QByteArray> &pieces, const Step &ste
     edit->setTextCursor(QTextCursor(document));
 }
 
-namespace {
-
-// The end of the next piece starting at `from`.
 qsizetype pieceEnd(QStringView text, qsizetype from, qsizetype pieceChars)
 {
     qsizetype end = std::min(text.size(), from + pieceChars);
@@ -131,8 +128,6 @@ qsizetype pieceEnd(QStringView text, qsizetype from, qsizetype pieceChars)
     }
     return end;
 }
-
-} // namespace
 
 void insert(QTextCursor &cursor, QStringView text, const Step &step, qsizetype pieceChars)
 {

@@ -36,6 +36,9 @@ using Ahead = std::function<void(QStringView text)>;
 void replaceWithFile(QTextEdit *edit, QList<QByteArray> &pieces, const Step &step = {},
                      const Ahead &ahead = {}, const std::function<void()> &abandoned = {});
 
+// The end of insert()'s piece that starts at `from`.
+qsizetype pieceEnd(QStringView text, qsizetype from, qsizetype pieceChars);
+
 // Inserts the text at the cursor (replacing its selection) in pieces of at
 // most pieceChars that never split a CR LF pair or a surrogate pair; the
 // whole insertion is one undo step.

@@ -75,9 +75,12 @@ void TextStore::loadBytes(const QList<QByteArray> &pieces)
         file_.emplace_back(bytes, afterCr);
         const TextStoreBytes &run = file_.back();
         afterCr = run.endsInCr();
+        fileOrigin_.push_back(fileChars_);
         if (run.firstByte() < run.byteCount()) {
             const int source = int(file_.size() - 1);
-            root_ = merge(root_, newNode(piece(source, run.firstByte(), run.byteCount())));
+            const Piece whole = piece(source, run.firstByte(), run.byteCount());
+            fileChars_ += whole.chars;
+            root_ = merge(root_, newNode(whole));
         }
     }
 }
@@ -465,6 +468,63 @@ void TextStore::visit(qsizetype from, qsizetype count, const Take &take) const
     }
 }
 
+qsizetype TextStore::originOf(const Piece &piece) const
+{
+    if (piece.source == Added)
+        return fileChars_ + piece.start;
+    return fileOrigin_[size_t(piece.source)] + piece.startChar;
+}
+
+std::vector<TextStore::Span> TextStore::spans(qsizetype from, qsizetype count) const
+{
+    Q_ASSERT(from >= 0 && count >= 0 && from + count <= length());
+    std::vector<Span> out;
+    for (qsizetype position = from, end = from + count; position < end;) {
+        const Found found = find(position);
+        const Piece &piece = nodes_[size_t(found.node)].piece;
+        const qsizetype taken = std::min(piece.chars - found.within, end - position);
+        const qsizetype origin = originOf(piece) + found.within;
+        if (!out.empty() && out.back().origin + out.back().length == origin)
+            out.back().length += taken;
+        else
+            out.push_back({origin, taken});
+        position += taken;
+    }
+    return out;
+}
+
+// The longest piece that starts at `origin` within one source, at most
+// `length` characters.
+TextStore::Piece TextStore::pieceAt(qsizetype origin, qsizetype length) const
+{
+    if (origin >= fileChars_) {
+        const qsizetype start = origin - fileChars_;
+        return piece(Added, start, start + std::min(length, MaxAddedPiece));
+    }
+    const auto after = std::upper_bound(fileOrigin_.begin(), fileOrigin_.end(), origin);
+    const int source = int(after - fileOrigin_.begin()) - 1;
+    const qsizetype sourceEnd = after == fileOrigin_.end() ? fileChars_ : *after;
+    const TextStoreBytes &bytes = file_[size_t(source)];
+    const qsizetype first = origin - fileOrigin_[size_t(source)];
+    const qsizetype last = std::min(origin + length, sourceEnd) - fileOrigin_[size_t(source)];
+    return piece(source, bytes.byteOf(first), bytes.byteOf(last));
+}
+
+void TextStore::insertSpan(qsizetype position, Span span)
+{
+    Q_ASSERT(position >= 0 && position <= length());
+    Q_ASSERT(span.origin >= 0 && span.origin + span.length <= nextOrigin());
+    int left, right;
+    split(root_, position, left, right);
+    while (span.length > 0) {
+        const Piece made = pieceAt(span.origin, span.length);
+        left = merge(left, newNode(made));
+        span.origin += made.chars;
+        span.length -= made.chars;
+    }
+    root_ = merge(left, right);
+}
+
 qsizetype TextStore::memoryBytes() const
 {
     qsizetype total = qsizetype(sizeof *this);
@@ -473,6 +533,7 @@ qsizetype TextStore::memoryBytes() const
     total += qsizetype((file_.capacity() - file_.size()) * sizeof(TextStoreBytes));
     total += qsizetype(nodes_.capacity() * sizeof(Node));
     total += qsizetype(freeNodes_.capacity() * sizeof(int));
+    total += qsizetype(fileOrigin_.capacity() * sizeof(qsizetype));
     total += added_.capacity() * qsizetype(sizeof(QChar));
     return total;
 }

@@ -61,6 +61,22 @@ public:
     void visit(qsizetype from, qsizetype count, const Take &take) const;
     void visit(const Take &take) const { visit(0, length(), take); }
 
+    // Where a character came from: the file's characters count from 0 in
+    // order, the added text's units after them. A removed run still lies
+    // there, so undo puts it back from where it came instead of a copy.
+    struct Span {
+        qsizetype origin = 0;
+        qsizetype length = 0;
+    };
+    // [from, from + count) as runs of consecutive origins.
+    std::vector<Span> spans(qsizetype from, qsizetype count) const;
+    // Puts back at `position` a run spans() gave.
+    void insertSpan(qsizetype position, Span span);
+    // The origin of the next text insert() adds.
+    qsizetype nextOrigin() const { return fileChars_ + added_.size(); }
+    // The origin of each piece of the file as it was read, in order.
+    const std::vector<qsizetype> &filePieceOrigins() const { return fileOrigin_; }
+
     // What the store holds beyond the file's bytes: their line index, the
     // pieces and the added text (the whole buffer, removed text included).
     qsizetype memoryBytes() const;
@@ -88,8 +104,13 @@ private:
     qsizetype lineEndsBefore(const Piece &piece, qsizetype chars) const;
     qsizetype charsBeforeLineEnd(const Piece &piece, qsizetype n) const;
     void appendText(const Piece &piece, qsizetype from, qsizetype to, QString &out) const;
+    qsizetype originOf(const Piece &piece) const;
+    Piece pieceAt(qsizetype origin, qsizetype length) const;
 
     std::vector<TextStoreBytes> file_;
+    // The origin of each file run's first character, and of the added text.
+    std::vector<qsizetype> fileOrigin_;
+    qsizetype fileChars_ = 0;
     QString added_;
     std::vector<Node> nodes_;
     std::vector<int> freeNodes_;

@@ -86,6 +86,8 @@ private slots:
     void visitFeedsTheEncoderTheFileBack();
     void typingAddsNoPieces();
     void memoryBeyondTheBytesIsSmall();
+    void spansPutBackWhatWasRemoved_data() { loading_data(); }
+    void spansPutBackWhatWasRemoved();
 };
 
 void TestTextStore::loading_data()
@@ -358,6 +360,54 @@ void TestTextStore::memoryBeyondTheBytesIsSmall()
     QCOMPARE(store.length(), file.size() / 102 * 101);
     QVERIFY2(store.memoryBytes() < file.size() / 10,
              qPrintable(QString::number(store.memoryBytes())));
+}
+
+// Text removed and put back from its spans, where it was or elsewhere,
+// reads as the same text and paragraphs, for a file read in pieces cut
+// anywhere (a CR LF pair's halves apart among them).
+void TestTextStore::spansPutBackWhatWasRemoved()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, text);
+    for (qsizetype cut = 0; cut <= file.size(); ++cut) {
+        TextStore store(QList<QByteArray>{file.left(cut), file.mid(cut)});
+        // The file's characters are origins 0 on, the added text's next.
+        const qsizetype length = store.length();
+        if (length > 0)
+            QCOMPARE(store.spans(0, length).size(), size_t(1));
+        QCOMPARE(store.nextOrigin(), length);
+        store.insert(length, u"xy");
+        QCOMPARE(store.spans(length, 2).front().origin, length);
+        QString model = text + "xy";
+        for (qsizetype from = 0; from < model.size(); ++from) {
+            for (qsizetype count = 1; from + count <= model.size(); count += 2) {
+                const std::vector<TextStore::Span> spans = store.spans(from, count);
+                store.remove(from, count);
+                // Put back at the start, then moved back where it was.
+                qsizetype at = 0;
+                for (const TextStore::Span &span : spans) {
+                    store.insertSpan(at, span);
+                    at += span.length;
+                }
+                const QString moved =
+                    model.mid(from, count) + model.left(from) + model.mid(from + count);
+                QCOMPARE(store.text(), moved);
+                QCOMPARE(store.paragraphCount(), startsOf(moved).size());
+                store.remove(0, count);
+                at = from;
+                for (const TextStore::Span &span : spans) {
+                    store.insertSpan(at, span);
+                    at += span.length;
+                }
+                verifyStore(store, model, startsOf(model));
+                if (QTest::currentTestFailed()) {
+                    qWarning("cut %lld, from %lld, count %lld", qlonglong(cut), qlonglong(from),
+                             qlonglong(count));
+                    return;
+                }
+            }
+        }
+    }
 }
 
 VELMORATH_TEST_MAIN(TestTextStore)
