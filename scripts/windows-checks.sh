@@ -5,7 +5,7 @@
 system_dlls='kernel32|user32|gdi32|advapi32|shell32|winmm|ole32|oleaut32|comdlg32|comctl32'
 system_dlls+='|imm32|winspool|ws2_32|uxtheme|dwmapi|version|shlwapi|setupapi|netapi32|userenv'
 system_dlls+='|mpr|crypt32|bcrypt|d3d9|d3d11|d3d12|dxgi|opengl32|msvcrt|rpcrt4|secur32|wtsapi32'
-system_dlls+='|authz|iphlpapi|dnsapi|gdiplus|shcore|api-ms-win-[a-z0-9-]+'
+system_dlls+='|authz|iphlpapi|dnsapi|gdiplus|shcore|dwrite|d2d1|api-ms-win-[a-z0-9-]+'
 
 # Only Windows' own DLLs: anything else (a MinGW runtime, Qt, zlib) would be
 # missing on the user's machine.

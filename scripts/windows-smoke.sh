@@ -111,6 +111,8 @@ pass() { echo "ok: $*"; }
 echo "== fresh Wine prefix"
 started=$SECONDS
 "$wine64" wineboot --init >/dev/null 2>&1
+# As Windows 10, the oldest the installer accepts (Wine's default is 7).
+"$wine64" winecfg -v win10 >/dev/null 2>&1
 "$wineserver" -w
 echo "== prefix made in $((SECONDS - started)) s"
 # The faces the program asks for. This Wine does not offer the fonts it
@@ -375,12 +377,16 @@ else
 fi
 echo "== what the program left behind"
 "$wineserver" -w
-# Qt's dialogs keep their history in the registry unless told not to.
+# Qt's dialogs keep their history in the registry unless kept from it. Qt's
+# settings create the (empty) keys when they are only read; no value may be
+# written.
 "$wine64" regedit /E "$work/qt.reg" 'HKEY_CURRENT_USER\Software\QtProject' >/dev/null 2>&1 || true
-if [ -s "$work/qt.reg" ] && iconv -f UTF-16 -t UTF-8 "$work/qt.reg" | grep -q 'QtProject'; then
-    fail "Qt's dialogs wrote to HKEY_CURRENT_USER\Software\QtProject"
+qt_values=
+[ -s "$work/qt.reg" ] && qt_values=$(iconv -f UTF-16 -t UTF-8 "$work/qt.reg" | tr -d '\r' | grep '^"' || true)
+if [ -n "$qt_values" ]; then
+    fail "Qt's dialogs wrote to HKEY_CURRENT_USER\Software\QtProject:"$'\n'"$qt_values"
 else
-    pass "nothing under HKEY_CURRENT_USER\Software\QtProject"
+    pass "no value under HKEY_CURRENT_USER\Software\QtProject"
 fi
 
 echo "== uninstalling"

@@ -1,6 +1,7 @@
 #include "document/FileDialogs.h"
 
 #include "document/DocumentFile.h"
+#include "platform/FileDialogHistory.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -40,6 +41,7 @@ FileDialog::FileDialog(QWidget *parent, const QString &objectName, const QString
     setWindowTitle(title);
     setOption(DontUseNativeDialog);
     setOption(HideNameFilterDetails);
+    FileDialogHistory::keepToThisRun(this);
     setAcceptMode(mode);
     setDefaultSuffix(QStringLiteral("txt"));
     setSizeGripEnabled(true);
