@@ -6,9 +6,13 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDateTime>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QStyle>
+#include <QTreeView>
 
 namespace velmorath {
 
@@ -69,6 +73,37 @@ FileDialog::FileDialog(QWidget *parent, const QString &objectName, const QString
         for (int i = 0; i < types->count() && i < filters_.size(); ++i)
             types->setItemText(i, filters_.at(i).description);
     }
+    fitDetailColumns();
+}
+
+// Qt gives the detail view's size, type and date columns fixed widths; in a
+// wider face (Windows' dialog font) their headers and dates were cut
+// ("Tamanh", "12/17/...:37 PM"). Each gets the room of its header and of a
+// long entry, and the dialog the room for them beside the names.
+void FileDialog::fitDetailColumns()
+{
+    auto *view = findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!view || !view->model())
+        return;
+    QHeaderView *header = view->header();
+    const QString longest[] = {
+        QString(), QStringLiteral("1023,99 KB"), QStringLiteral("File Folder"),
+        locale().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58)), QLocale::ShortFormat)};
+    const int headingRoom = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
+                            style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+    const int cellRoom = 4 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 8;
+    int added = 0;
+    for (int column = 1; column < header->count() && column < int(std::size(longest)); ++column) {
+        const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
+        const int wanted =
+            std::max(header->fontMetrics().horizontalAdvance(title) + headingRoom,
+                     view->fontMetrics().horizontalAdvance(longest[column]) + cellRoom);
+        if (wanted > header->sectionSize(column)) {
+            added += wanted - header->sectionSize(column);
+            header->resizeSection(column, wanted);
+        }
+    }
+    resize(width() + added, height());
 }
 
 QString FileDialog::initialFolder()

@@ -41,6 +41,7 @@ protected:
 
 private:
     void offerRemembered();
+    void fitDetailColumns();
     int currentFilterIndex() const;
 
     QList<Filter> filters_;
