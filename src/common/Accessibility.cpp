@@ -2,6 +2,7 @@
 
 #include "common/HintText.h"
 #include "common/HintTracker.h"
+#include "widgets/GifAnimator.h"
 #include "widgets/ShadowLabel.h"
 #include "widgets/StatusLine.h"
 
@@ -300,6 +301,32 @@ public:
     }
 };
 
+// An animated picture is a graphic; one that a click acts on (the About
+// window's, which closes it) offers that click as its press action.
+class PictureAccessible : public QAccessibleWidget {
+public:
+    explicit PictureAccessible(GifAnimator *picture)
+        : QAccessibleWidget(picture, QAccessible::Graphic)
+    {
+    }
+    QStringList actionNames() const override
+    {
+        if (!picture()->reactsToClicks())
+            return QAccessibleWidget::actionNames();
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction() && picture()->reactsToClicks() && picture()->isEnabled())
+            picture()->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    GifAnimator *picture() const { return static_cast<GifAnimator *>(widget()); }
+};
+
 // A check button's "Toggle" is a click, as a user's: Qt's own flips the
 // button without the click its command runs on.
 class CheckButtonAccessible : public QAccessibleWidget {
@@ -371,6 +398,9 @@ QAccessibleInterface *namedInterfaceFactory(const QString &className, QObject *o
     if (auto *label = qobject_cast<ShadowLabel *>(object);
         label && className == QLatin1String(ShadowLabel::staticMetaObject.className()))
         return new ShadowLabelAccessible(label);
+    if (auto *picture = qobject_cast<GifAnimator *>(object);
+        picture && className == QLatin1String(GifAnimator::staticMetaObject.className()))
+        return new PictureAccessible(picture);
     if (auto *button = qobject_cast<QToolButton *>(object);
         button && button->isCheckable() && className == QLatin1String("QToolButton"))
         return new CheckButtonAccessible(button);

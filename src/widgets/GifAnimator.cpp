@@ -1,5 +1,7 @@
 #include "widgets/GifAnimator.h"
 
+#include <QMetaMethod>
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -147,6 +149,11 @@ void GifAnimator::paintEvent(QPaintEvent *)
         painter.drawImage(rect(), image);
     else
         painter.drawImage(0, 0, image);
+}
+
+bool GifAnimator::reactsToClicks() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&GifAnimator::clicked));
 }
 
 void GifAnimator::mousePressEvent(QMouseEvent *event)

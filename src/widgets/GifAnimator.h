@@ -40,6 +40,11 @@ public:
     // The delay the file stores for a frame, and how long it is shown.
     int storedDelay(int frame) const { return frames_.value(frame).delayMs; }
     int shownDelay(int frame) const { return clampDelay(storedDelay(frame)); }
+    // Whether a click does anything here (something listens to clicked()),
+    // and a click as a screen reader's press action makes it.
+    bool reactsToClicks() const;
+    void click() { emit clicked(); }
+
     // The running frame timer, for tests.
     bool isRunning() const { return timer_.isActive(); }
     int currentInterval() const { return timer_.interval(); }

@@ -12,6 +12,8 @@
 #include "widgets/ShadowLabel.h"
 #include "widgets/StatusLine.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
@@ -198,6 +200,31 @@ private slots:
         QVERIFY(main_->isVisible());
         QTest::mouseClick(second->RxGIFAnimator1, Qt::LeftButton, {}, QPoint(40, 15));
         QTRY_VERIFY(!second);
+    }
+
+    // A screen reader finds the closing picture as a graphic named by its
+    // hint, and presses it as a click would; the moving picture above it,
+    // which no click acts on, offers no press.
+    void closingPictureCanBePressedByAScreenReader()
+    {
+        QPointer<TForm2> form = open();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QAccessibleInterface *still = QAccessible::queryAccessibleInterface(form->RxGIFAnimator2);
+        QVERIFY(still);
+        QCOMPARE(still->role(), QAccessible::Graphic);
+        QVERIFY(still->actionInterface());
+        QVERIFY(!still->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+        QAccessibleInterface *closer = QAccessible::queryAccessibleInterface(form->RxGIFAnimator1);
+        QVERIFY(closer);
+        QCOMPARE(closer->role(), QAccessible::Graphic);
+        QCOMPARE(closer->text(QAccessible::Name), QStringLiteral("Clique na imagem para Sair!"));
+        QAccessibleActionInterface *actions = closer->actionInterface();
+        QVERIFY(actions);
+        QCOMPARE(actions->actionNames().value(0), QAccessibleActionInterface::pressAction());
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(!form);
+        QVERIFY(main_->isVisible());
     }
 
     void soundChoice_data()
