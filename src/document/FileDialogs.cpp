@@ -1,7 +1,7 @@
 #include "document/FileDialogs.h"
 
 #include "document/DocumentFile.h"
-#include "platform/FileDialogHistory.h"
+#include "platform/DialogSettings.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -45,7 +45,7 @@ FileDialog::FileDialog(QWidget *parent, const QString &objectName, const QString
     setWindowTitle(title);
     setOption(DontUseNativeDialog);
     setOption(HideNameFilterDetails);
-    FileDialogHistory::keepToThisRun(this);
+    DialogSettings::keepToThisRun(this);
     setAcceptMode(mode);
     setDefaultSuffix(QStringLiteral("txt"));
     setSizeGripEnabled(true);

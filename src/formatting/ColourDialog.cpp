@@ -1,5 +1,7 @@
 #include "formatting/ColourDialog.h"
 
+#include "platform/DialogSettings.h"
+
 namespace velmorath {
 
 namespace {
@@ -12,6 +14,7 @@ const QColor Unused = Qt::white;
 ColourDialog::ColourDialog(QWidget *parent) : QColorDialog(parent)
 {
     setOption(QColorDialog::DontUseNativeDialog);
+    DialogSettings::keepToThisRun(this);
     setCurrentColor(Qt::black);
     for (int i = 0; i < customCount(); ++i) {
         stored_.append(customColor(i));

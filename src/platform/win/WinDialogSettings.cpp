@@ -1,19 +1,19 @@
-#include "platform/FileDialogHistory.h"
+#include "platform/DialogSettings.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
+#include <QDialog>
 
-namespace velmorath::FileDialogHistory {
+namespace velmorath::DialogSettings {
 
 // Here the shared settings are the registry (HKEY_CURRENT_USER\Software\
 // QtProject), which no settings path of the application can redirect, and
-// the dialog writes them from its destructor. So the dialog is not destroyed
+// the dialog writes them as it is destroyed. So the dialog is not destroyed
 // with its window at the end: the process ends with it still there (the
 // application only destroys the native windows of what is left).
-void keepToThisRun(QFileDialog *dialog)
+void keepToThisRun(QDialog *dialog)
 {
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, dialog,
                      [dialog] { dialog->setParent(nullptr); });
 }
 
-} // namespace velmorath::FileDialogHistory
+} // namespace velmorath::DialogSettings
