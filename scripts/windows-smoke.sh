@@ -141,6 +141,20 @@ version=$(sed -n 's/^project(velmorath VERSION \([0-9.]*\).*/\1/p' "$root/CMakeL
 user_dir=$WINEPREFIX/drive_c/users/${USER:-$(id -un)}
 installed=$user_dir/AppData/Local/Programs/Velmorath
 [ -f "$installed/velmorath.exe" ] || { fail "no velmorath.exe in $installed"; exit 1; }
+shortcut="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Velmorath.lnk"
+if [ -f "$shortcut" ] && grep -aq 'velmorath.exe' "$shortcut"; then
+    pass "the Start menu entry points at velmorath.exe"
+else
+    fail "no Start menu entry for velmorath.exe"
+fi
+# The installed-programs entry, in either hive (Wine keeps a per-user
+# install's under the machine).
+if cat "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg" | tr -d '\r' |
+    grep -A20 'CurrentVersion\\\\Uninstall\\\\{' | grep -qx '"DisplayName"="Velmorath"'; then
+    pass "the installed-programs list shows Velmorath"
+else
+    fail "no Velmorath in the installed-programs list"
+fi
 folder=$WINEPREFIX/drive_c/velmorath
 mkdir -p "$folder"
 printf 'conteúdo antigo' | iconv -f UTF-8 -t WINDOWS-1252 >"$folder/existente.txt"
@@ -394,6 +408,7 @@ echo "== uninstalling"
     fail "the uninstall failed"
 "$wineserver" -w
 [ ! -e "$installed" ] || fail "the uninstall left $(ls -A "$installed")"
+[ ! -e "$shortcut" ] || fail "the uninstall left the Start menu entry"
 [ -f "$settings" ] || fail "the uninstall removed the user's settings"
 
 echo "== screenshots in $shots"
