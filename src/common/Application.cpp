@@ -26,17 +26,16 @@ static void addWindowFont()
 }
 
 // Qt's dialogs keep the file dialog's history and folders and the colour
-// dialog's custom colours in settings shared by every Qt program (a file, or
-// the registry on Windows) and write them when they go. This program keeps
-// no state between runs: their settings go to a file format everywhere, in a
-// folder below the program's own file, which no one can make, so they are
-// neither read nor written.
+// dialog's custom colours in settings shared by every Qt program and write
+// them when they go. This program keeps no state between runs: those
+// settings (the native format, a file here) go to a folder below the
+// program's own file, which no one can make, so they are neither read nor
+// written. On Windows they are the registry, which no path redirects
+// (platform/DialogSettings).
 static void keepQtDialogsFromSettings()
 {
-    const QString nowhere = QCoreApplication::applicationFilePath();
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QCoreApplication::applicationFilePath());
 }
 
 QFont windowFont()

@@ -322,7 +322,9 @@ qsizetype TextStore::paragraphCount() const
     return (root_ < 0 ? 0 : nodes_[size_t(root_)].lineEnds) + 1;
 }
 
-TextStore::Found TextStore::find(qsizetype position) const
+// Walks down to the piece holding the target: the position-th character, or
+// the n-th line end when byLineEnds.
+TextStore::Found TextStore::descend(qsizetype target, bool byLineEnds) const
 {
     Found found;
     int index = root_;
@@ -330,19 +332,21 @@ TextStore::Found TextStore::find(qsizetype position) const
         const Node &node = nodes_[size_t(index)];
         const qsizetype leftChars = node.left < 0 ? 0 : nodes_[size_t(node.left)].chars;
         const qsizetype leftEnds = node.left < 0 ? 0 : nodes_[size_t(node.left)].lineEnds;
-        if (position < leftChars) {
+        const qsizetype leftCount = byLineEnds ? leftEnds : leftChars;
+        if (target < leftCount) {
             index = node.left;
             continue;
         }
-        position -= leftChars;
+        target -= leftCount;
         found.charsBefore += leftChars;
         found.lineEndsBefore += leftEnds;
-        if (position < node.piece.chars) {
+        const qsizetype ownCount = byLineEnds ? node.piece.lineEnds : node.piece.chars;
+        if (target < ownCount) {
             found.node = index;
-            found.within = position;
+            found.within = target;
             return found;
         }
-        position -= node.piece.chars;
+        target -= ownCount;
         found.charsBefore += node.piece.chars;
         found.lineEndsBefore += node.piece.lineEnds;
         index = node.right;
@@ -350,32 +354,14 @@ TextStore::Found TextStore::find(qsizetype position) const
     return found;
 }
 
+TextStore::Found TextStore::find(qsizetype position) const
+{
+    return descend(position, false);
+}
+
 TextStore::Found TextStore::findLineEnd(qsizetype n) const
 {
-    Found found;
-    int index = root_;
-    while (index >= 0) {
-        const Node &node = nodes_[size_t(index)];
-        const qsizetype leftChars = node.left < 0 ? 0 : nodes_[size_t(node.left)].chars;
-        const qsizetype leftEnds = node.left < 0 ? 0 : nodes_[size_t(node.left)].lineEnds;
-        if (n < leftEnds) {
-            index = node.left;
-            continue;
-        }
-        n -= leftEnds;
-        found.charsBefore += leftChars;
-        found.lineEndsBefore += leftEnds;
-        if (n < node.piece.lineEnds) {
-            found.node = index;
-            found.within = n;
-            return found;
-        }
-        n -= node.piece.lineEnds;
-        found.charsBefore += node.piece.chars;
-        found.lineEndsBefore += node.piece.lineEnds;
-        index = node.right;
-    }
-    return found;
+    return descend(n, true);
 }
 
 qsizetype TextStore::lineEndsBefore(const Piece &piece, qsizetype chars) const

@@ -99,6 +99,7 @@ private:
     bool extendLast(int root, qsizetype start, qsizetype units, qsizetype lineEnds);
     int lastNode(int root) const;
     qsizetype appendAdded(QStringView text, qsizetype &lineEnds);
+    Found descend(qsizetype target, bool byLineEnds) const;
     Found find(qsizetype position) const;
     Found findLineEnd(qsizetype n) const;
     qsizetype lineEndsBefore(const Piece &piece, qsizetype chars) const;
