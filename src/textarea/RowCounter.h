@@ -1,0 +1,85 @@
+#pragma once
+
+#include "document/RowBreaker.h"
+
+#include <QFont>
+#include <QObject>
+#include <QtGlobal>
+#include <vector>
+
+namespace velmorath {
+
+class TextStore;
+
+// The display rows of a TextStore's paragraphs at one font and one row
+// width, as RowBreaker breaks them: how many each paragraph has, the row
+// a paragraph starts at and the paragraph a row is in, all in O(log n) or
+// better. Counting what nobody looks at yet runs on other threads in
+// pieces and never holds the window up; a paragraph not yet counted counts
+// one row until its count arrives (rowsChanged). What the screen, the caret
+// or a test asks for is counted at once.
+//
+// It follows the store's edits by itself (TextStore's observer): edited
+// paragraphs are counted again at once, a long one only from the edited row
+// until its rows fall in with the old ones again.
+class RowCounter : public QObject {
+    Q_OBJECT
+public:
+    explicit RowCounter(TextStore &store, QObject *parent = nullptr);
+    ~RowCounter() override;
+
+    // The font and the row width (the area's width less its margins) rows
+    // are broken at. A change counts everything again, in the background.
+    void setLayout(const QFont &font, qreal width);
+    const RowBreaker &breaker() const;
+
+    // After the store's whole text was replaced (a load): nothing counted;
+    // counting starts at the first paragraph.
+    void reset();
+
+    qsizetype totalRows() const;
+    bool allCounted() const;
+    // Whether the rows of paragraphs [0, paragraph] are all counted, so that
+    // firstRowOf(paragraph + 1) is exact.
+    bool countedThrough(qsizetype paragraph) const;
+
+    qsizetype firstRowOf(qsizetype paragraph) const;
+    struct RowAt {
+        qsizetype paragraph = 0;
+        int row = 0; // in the paragraph
+    };
+    // The row past the last is in the last paragraph's last row.
+    RowAt paragraphAtRow(qsizetype row) const;
+    // Counts the paragraph now if it is not counted yet.
+    int rowsOf(qsizetype paragraph);
+
+    struct Row {
+        int start = 0; // offset of its first character in the paragraph
+        RowBreaker::Row shape{};
+    };
+    // Rows [first, end) of a paragraph, counting it now if need be. A long
+    // paragraph is broken only around those rows.
+    std::vector<Row> rows(qsizetype paragraph, int first, int end);
+    // The row holding an offset of a paragraph: a row start is in the row it
+    // starts; the paragraph's length is in its last row.
+    int rowOfOffset(qsizetype paragraph, int offset);
+
+    // Counts paragraphs [first, last] now (what the screen is about to show).
+    void countNow(qsizetype first, qsizetype last);
+
+    // Paragraphs of at least this many characters keep their row starts and
+    // are re-broken in part on an edit.
+    static constexpr int DefaultLongParagraph = 1 << 15;
+    void setLongParagraph(int characters);
+
+    qsizetype memoryBytes() const;
+
+signals:
+    // totalRows() or a paragraph's first row changed by counts that arrived
+    // or an edit; several arrivals are reported once.
+    void rowsChanged();
+    // Every paragraph is counted.
+    void allCounted();
+};
+
+} // namespace velmorath
