@@ -33,6 +33,8 @@ void EditHistory::reset()
     lines_.clear();
     lines_.shrink_to_fit();
     state_ = 0;
+    cleanState_ = 0;
+    modified_ = false;
     editBlock_ = 0;
     seams_.clear();
     // A load inserts the file a piece at a time (a text given whole is one
@@ -116,7 +118,8 @@ void EditHistory::append(Item item)
 {
     if (state_ < qsizetype(items_.size()))
         dropRedo();
-    if (!items_.empty()) {
+    // A step right after the text was saved is a step of its own.
+    if (!items_.empty() && modified_) {
         Item &last = items_.back();
         const bool sameBlock = last.blockPart && item.blockPart && !last.blockEnd;
         const bool bothSingle = !last.blockPart && !item.blockPart;
@@ -127,8 +130,21 @@ void EditHistory::append(Item item)
         if ((sameBlock || bothSingle || typedAfterBlock) && tryMerge(last, item))
             return;
     }
+    if (cleanState_ > state_)
+        cleanState_ = -1;
     items_.push_back(item);
     ++state_;
+}
+
+EditHistory::Settle::~Settle()
+{
+    history_.modified_ = history_.cleanState_ != history_.state_;
+}
+
+void EditHistory::setModified(bool modified)
+{
+    modified_ = modified;
+    cleanState_ = modified ? -1 : state_;
 }
 
 qsizetype EditHistory::insertSegment(qsizetype at, QStringView text)
@@ -309,6 +325,7 @@ qsizetype EditHistory::insertPlain(qsizetype at, QStringView text, int newAlignm
 
 qsizetype EditHistory::insertText(qsizetype anchor, qsizetype position, QStringView text)
 {
+    const Settle settle(*this);
     const bool selection = anchor != position;
     if (selection) {
         beginBlock();
@@ -324,6 +341,7 @@ qsizetype EditHistory::insertText(qsizetype anchor, qsizetype position, QStringV
 
 qsizetype EditHistory::insertCommitted(qsizetype anchor, qsizetype position, QStringView text)
 {
+    const Settle settle(*this);
     beginBlock();
     removeSelection(anchor, position);
     const qsizetype at = insertText(std::min(anchor, position), std::min(anchor, position), text);
@@ -333,6 +351,7 @@ qsizetype EditHistory::insertCommitted(qsizetype anchor, qsizetype position, QSt
 
 qsizetype EditHistory::insertFragment(qsizetype anchor, qsizetype position, QStringView text)
 {
+    const Settle settle(*this);
     if (text.isEmpty())
         return position;
     beginBlock();
@@ -348,9 +367,28 @@ qsizetype EditHistory::insertFragment(qsizetype anchor, qsizetype position, QStr
     return end;
 }
 
+qsizetype EditHistory::moveText(qsizetype anchor, qsizetype position, qsizetype to,
+                                QStringView text)
+{
+    const Settle settle(*this);
+    beginBlock();
+    const qsizetype start = std::min(anchor, position);
+    const qsizetype length = std::abs(anchor - position);
+    removeSelection(anchor, position);
+    // The drop's place moves with the text before it that left.
+    if (to > start + length)
+        to -= length;
+    else if (to > start)
+        to = start;
+    const qsizetype end = insertFragment(to, to, text);
+    endBlock();
+    return end;
+}
+
 qsizetype EditHistory::insertInPieces(qsizetype anchor, qsizetype position, QStringView text,
                                       qsizetype pieceChars)
 {
+    const Settle settle(*this);
     qsizetype from = 0;
     do {
         const qsizetype end = TextPieces::pieceEnd(text, from, pieceChars);
@@ -368,6 +406,7 @@ qsizetype EditHistory::insertInPieces(qsizetype anchor, qsizetype position, QStr
 
 qsizetype EditHistory::insertBlock(qsizetype anchor, qsizetype position)
 {
+    const Settle settle(*this);
     // The new paragraph takes the caret's paragraph's alignment, as it was
     // before the selection went.
     const qsizetype paragraph = store_.paragraphAt(position);
@@ -414,11 +453,13 @@ void EditHistory::formatChars(qsizetype from, qsizetype to)
 
 void EditHistory::removeChars(qsizetype from, qsizetype count)
 {
+    const Settle settle(*this);
     removeRange(from, count);
 }
 
 void EditHistory::removeSelection(qsizetype anchor, qsizetype position)
 {
+    const Settle settle(*this);
     if (anchor == position)
         return;
     beginBlock();
@@ -428,6 +469,7 @@ void EditHistory::removeSelection(qsizetype anchor, qsizetype position)
 
 void EditHistory::setAlignment(qsizetype anchor, qsizetype position, int alignment)
 {
+    const Settle settle(*this);
     const qsizetype first = store_.paragraphAt(std::min(anchor, position));
     const qsizetype last = store_.paragraphAt(std::max(anchor, position));
     beginBlock();
@@ -447,6 +489,7 @@ void EditHistory::setAlignment(qsizetype anchor, qsizetype position, int alignme
 
 qsizetype EditHistory::undoRedo(bool undo)
 {
+    const Settle settle(*this);
     const qsizetype size = qsizetype(items_.size());
     if ((undo && state_ == 0) || (!undo && state_ == size))
         return -1;

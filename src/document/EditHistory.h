@@ -32,6 +32,10 @@ public:
     // A paste: plain text as a fragment, whose new paragraphs have no
     // alignment (QTextCursor::insertFragment).
     qsizetype insertFragment(qsizetype anchor, qsizetype position, QStringView text);
+    // Text dragged from the selection and dropped at `to` in the same
+    // text: the selection removed and the text put in as a fragment, one
+    // step. Returns where the caret ends.
+    qsizetype moveText(qsizetype anchor, qsizetype position, qsizetype to, QStringView text);
     // A long paste, inserted in pieces of pieceChars joined into one step
     // (TextPieces::insert).
     qsizetype insertInPieces(qsizetype anchor, qsizetype position, QStringView text,
@@ -60,6 +64,11 @@ public:
     qsizetype redo() { return undoRedo(false); }
     bool isUndoAvailable() const { return state_ > 0; }
     bool isRedoAvailable() const { return state_ < qsizetype(items_.size()); }
+
+    // Whether the text differs from where it was last marked saved: undo
+    // and redo back to that step make it unmodified again.
+    bool isModified() const { return modified_; }
+    void setModified(bool modified);
 
     qsizetype memoryBytes() const;
 
@@ -134,12 +143,24 @@ private:
     void changed(qsizetype from, qsizetype addedOrRemoved);
     void changedFormat(qsizetype from, qsizetype length);
 
+    // Sets the modified state as each whole edit ends, as QTextDocument does.
+    class Settle {
+    public:
+        explicit Settle(EditHistory &history) : history_(history) {}
+        ~Settle();
+
+    private:
+        EditHistory &history_;
+    };
+
     TextStore &store_;
     ParagraphAlignments &alignments_;
     std::vector<Item> items_;
     std::vector<Lines> lines_;
     qsizetype state_ = 0; // items done; those after it are redone by redo
     int editBlock_ = 0;
+    qsizetype cleanState_ = 0; // the step the text was saved at; -1 none
+    bool modified_ = false;
     // Origins where the text added before does not run on into the text
     // added after, for QTextDocument: it keeps a line break's text and its
     // paragraph separator both, so consecutive typing does not merge there.

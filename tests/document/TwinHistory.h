@@ -31,7 +31,9 @@ struct Step {
         Align,
         Undo,
         Redo,
-        Load
+        Load,
+        Saved, // marked unmodified, as a save does
+        Move   // the selection dragged to `count` and dropped
     };
     Op op = Type;
     int anchor = 0;
@@ -87,6 +89,15 @@ inline Step align(int anchor, int position, Qt::Alignment alignment)
 inline Step load(const QString &file, int pieceBytes = 0)
 {
     return {Step::Load, 0, 0, file, pieceBytes};
+}
+inline Step saved()
+{
+    return {Step::Saved, 0, 0, {}, 0};
+}
+// The selection's text dragged and dropped at `to` in the same text.
+inline Step move(int anchor, int position, int to, const QString &text)
+{
+    return {Step::Move, anchor, position, text, to};
 }
 inline Step undo()
 {
@@ -158,6 +169,7 @@ public:
         }
         QVERIFY2(history_.isUndoAvailable() == document()->isUndoAvailable(), where + " undo");
         QVERIFY2(history_.isRedoAvailable() == document()->isRedoAvailable(), where + " redo");
+        QVERIFY2(history_.isModified() == document()->isModified(), where + " modified");
     }
 
 private:
@@ -209,6 +221,19 @@ private:
         case Step::Load: {
             QList<QByteArray> pieces = piecesOf(step.text.toLatin1(), step.count);
             TextPieces::replaceWithFile(&edit_, pieces);
+            break;
+        }
+        case Step::Saved:
+            document()->setModified(false);
+            break;
+        case Step::Move: {
+            // As Qt's control drops text dragged from its own selection.
+            QTextCursor insertion(document());
+            insertion.setPosition(step.count);
+            insertion.beginEditBlock();
+            cursor.removeSelectedText();
+            insertion.insertFragment(QTextDocumentFragment::fromPlainText(step.text));
+            insertion.endEditBlock();
             break;
         }
         case Step::Undo:
@@ -293,6 +318,12 @@ private:
         case Step::Load:
             store_ = TextStore(piecesOf(step.text.toLatin1(), step.count));
             history_.reset();
+            break;
+        case Step::Saved:
+            history_.setModified(false);
+            break;
+        case Step::Move:
+            history_.moveText(anchor, caret, step.count, step.text);
             break;
         case Step::Undo:
             return history_.undo();

@@ -272,6 +272,22 @@ void TestEditHistory::undoRedo_data()
         << QByteArray("x") << Steps{undo(), redo(), type(1, "a"), redo(), undo(), undo()};
     QTest::newRow("typing after redo merges with it")
         << QByteArray("x") << Steps{type(1, "ab"), undo(), redo(), type(3, "c"), undo()};
+    QTest::newRow("typing after a save is a step of its own")
+        << QByteArray("x") << Steps{type(1, "ab"), saved(), type(3, "cd"), undo(), redo(), undo()};
+    QTest::newRow("undo back to the save is unmodified, past it modified")
+        << QByteArray("x")
+        << Steps{type(1, "ab"), enter(3), saved(), undo(), redo(), undo(), undo()};
+    QTest::newRow("an edit after undoing past the save never returns to it")
+        << QByteArray("xyz") << Steps{type(3, "a"), saved(), undo(), type(0, "b"), undo(), redo()};
+    QTest::newRow("a save with nothing done")
+        << QByteArray("abc") << Steps{saved(), type(0, "q"), undo(), redo()};
+    QTest::newRow("text dragged forward and dropped is one step")
+        << QByteArray("um dois tr\xeas") << Steps{move(0, 3, 8, "um "), undo(), redo(), undo()};
+    QTest::newRow("text dragged back across paragraphs")
+        << QByteArray("um\r\ndois\r\ntr\xeas")
+        << Steps{align(0, 0, Right), move(4, 10, 1, "ois\ntr"), undo(), redo()};
+    QTest::newRow("text dropped inside the selection it came from")
+        << QByteArray("abcdef") << Steps{move(1, 4, 2, "bcd"), undo()};
     QTest::newRow("backspace after undo of a backspace")
         << QByteArray("hello") << Steps{backspace(5, 2), undo(), backspace(5, 1), undo(), redo()};
 }

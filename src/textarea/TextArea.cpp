@@ -1,0 +1,388 @@
+#include "textarea/TextArea.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
+#include <cmath>
+
+namespace velmorath {
+
+TextArea::TextArea(QWidget *parent)
+    : QAbstractScrollArea(parent), history_(store_, alignments_), counter_(store_),
+      view_(store_, counter_, alignments_), boundaries_(store_)
+{
+    horizontalScrollBar()->setSingleStep(20);
+    verticalScrollBar()->setSingleStep(20);
+    setAcceptDrops(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_KeyCompression);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    viewport()->setCursor(Qt::IBeamCursor);
+    // Rows counted in the background move the scroll bar and the rows
+    // below the top; the caret's line may become exact.
+    connect(&counter_, &RowCounter::rowsChanged, this, [this] {
+        updateScrollBars();
+        viewport()->update();
+    });
+    connect(&counter_, QNonConstOverload<>::of(&RowCounter::allCounted), this,
+            &TextArea::rowsCounted);
+    layoutChanged();
+}
+
+TextArea::~TextArea() = default;
+
+// ---- the text --------------------------------------------------------------
+
+void TextArea::setPlainText(QStringView text)
+{
+    setStore(TextStore(text));
+}
+
+void TextArea::setStore(TextStore &&store)
+{
+    // The counter and the history follow the store they were given.
+    store_ = std::move(store);
+    history_.reset();
+    counter_.reset();
+    position_ = anchor_ = 0;
+    verticalX_ = -1;
+    wordStart_ = wordEnd_ = -1;
+    textReplaced();
+}
+
+void TextArea::textReplaced()
+{
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    updateScrollBars();
+    viewport()->update();
+    edited(position_, position_);
+}
+
+QString TextArea::selectedText() const
+{
+    QString text = store_.text(selectionStart(), selectionEnd() - selectionStart());
+    // As QTextCursor::selectedText gives it: paragraphs end in U+2029.
+    text.replace(QLatin1Char('\n'), QChar::ParagraphSeparator);
+    return text;
+}
+
+// ---- caret and selection -----------------------------------------------------
+
+void TextArea::setSelection(qsizetype anchor, qsizetype position)
+{
+    placeSelection(anchor, position);
+    ensureCaretVisible();
+}
+
+void TextArea::selectAll()
+{
+    placeSelection(0, store_.length());
+}
+
+// Places the caret and the anchor, telling what changed, as Qt's control
+// does; a placed caret takes its x for vertical moves anew.
+void TextArea::placeSelection(qsizetype anchor, qsizetype position, bool takeX)
+{
+    const qsizetype end = store_.length();
+    anchor = std::clamp<qsizetype>(anchor, 0, end);
+    position = std::clamp<qsizetype>(position, 0, end);
+    const bool moved = position != position_;
+    const bool selectionMoved =
+        (anchor != anchor_ || moved) && (anchor != position || hasSelection());
+    anchor_ = anchor;
+    position_ = position;
+    if (takeX)
+        verticalX_ = -1;
+    restartBlinking();
+    viewport()->update();
+    if (moved)
+        emit cursorPositionChanged();
+    if (selectionMoved)
+        emit selectionChanged();
+    if (hasSelection() != copyWas_) {
+        copyWas_ = hasSelection();
+        emit copyAvailable(copyWas_);
+    }
+    QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
+}
+
+QRect TextArea::cursorRect() const
+{
+    return view_.caretRect(position_).translated(-QPointF(scrollOffset())).toRect();
+}
+
+QPoint TextArea::scrollOffset() const
+{
+    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+QPointF TextArea::toText(const QPointF &viewportPoint) const
+{
+    return viewportPoint + QPointF(scrollOffset());
+}
+
+// As QTextEdit shows its caret: its rectangle five pixels wider each side,
+// scrolled to the nearest edge it was past.
+void TextArea::ensureCaretVisible()
+{
+    updateScrollBars();
+    const QRect rect = view_.caretRect(position_).adjusted(-5, 0, 5, 0).toRect();
+    QScrollBar *bar = verticalScrollBar();
+    if (rect.y() < bar->value())
+        bar->setValue(rect.y());
+    else if (rect.y() + rect.height() > bar->value() + viewport()->height())
+        bar->setValue(rect.y() + rect.height() - viewport()->height());
+    QScrollBar *across = horizontalScrollBar();
+    if (rect.x() < across->value())
+        across->setValue(rect.x());
+    else if (rect.x() + rect.width() > across->value() + viewport()->width())
+        across->setValue(rect.x() + rect.width() - viewport()->width());
+}
+
+qreal TextArea::caretX(qsizetype position) const
+{
+    return view_.caretRect(position).x() - RowView::Margin;
+}
+
+TextArea::DisplayPlace TextArea::displayPlace(qsizetype position) const
+{
+    const qsizetype row = view_.rowOf(position);
+    return {row, position - view_.rowStart(row)};
+}
+
+bool TextArea::displayPlaceExact(qsizetype position) const
+{
+    const qsizetype paragraph = store_.paragraphAt(position);
+    return paragraph == 0 || counter_.countedThrough(paragraph - 1);
+}
+
+// ---- edits -------------------------------------------------------------------
+
+void TextArea::insertText(QStringView text)
+{
+    edited(position_, history_.insertText(anchor_, position_, text));
+}
+
+// After an edit: the caret where the edit left it, and what an edit tells.
+void TextArea::edited(qsizetype anchor, qsizetype position)
+{
+    wordStart_ = wordEnd_ = lineStart_ = lineEnd_ = -1;
+    updateScrollBars();
+    placeSelection(anchor == position_ ? position : anchor, position);
+    ensureCaretVisible();
+    emit textChanged();
+    if (isUndoAvailable() != undoWas_)
+        emit undoAvailable(undoWas_ = isUndoAvailable());
+    if (isRedoAvailable() != redoWas_)
+        emit redoAvailable(redoWas_ = isRedoAvailable());
+    if (isModified() != modifiedWas_)
+        emit modificationChanged(modifiedWas_ = isModified());
+}
+
+void TextArea::undo()
+{
+    const qsizetype caret = history_.undo();
+    if (caret >= 0)
+        edited(caret, caret);
+}
+
+void TextArea::redo()
+{
+    const qsizetype caret = history_.redo();
+    if (caret >= 0)
+        edited(caret, caret);
+}
+
+void TextArea::setModified(bool modified)
+{
+    history_.setModified(modified);
+    if (isModified() != modifiedWas_)
+        emit modificationChanged(modifiedWas_ = isModified());
+}
+
+void TextArea::copy()
+{
+    if (!hasSelection())
+        return;
+    auto *data = new QMimeData;
+    data->setText(store_.text(selectionStart(), selectionEnd() - selectionStart()));
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void TextArea::cut()
+{
+    if (!hasSelection())
+        return;
+    copy();
+    const qsizetype start = selectionStart();
+    history_.removeSelection(anchor_, position_);
+    edited(start, start);
+}
+
+void TextArea::paste()
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    if (data)
+        insertMimeData(data, -1);
+}
+
+// Plain text dropped or pasted, at the selection (`at` -1) or at a place.
+void TextArea::insertMimeData(const QMimeData *source, qsizetype at)
+{
+    if (!source->hasText())
+        return;
+    const QString text = source->text();
+    if (at >= 0)
+        placeSelection(at, at);
+    const qsizetype caret = history_.insertFragment(anchor_, position_, text);
+    edited(caret, caret);
+}
+
+void TextArea::setAlignment(int alignment)
+{
+    history_.setAlignment(anchor_, position_, alignment);
+    viewport()->update();
+    emit textChanged();
+    if (isUndoAvailable() != undoWas_)
+        emit undoAvailable(undoWas_ = isUndoAvailable());
+    if (isModified() != modifiedWas_)
+        emit modificationChanged(modifiedWas_ = isModified());
+}
+
+int TextArea::alignmentAt(qsizetype position) const
+{
+    return alignments_.at(store_.paragraphAt(position));
+}
+
+// ---- look --------------------------------------------------------------------
+
+void TextArea::setColour(QPalette::ColorRole role, const QColor &colour)
+{
+    QPalette colours = palette();
+    colours.setColor(role, colour);
+    // An unfocused selection looks like the rest of the text.
+    if (role == QPalette::Text)
+        colours.setColor(QPalette::Inactive, QPalette::HighlightedText, colour);
+    setPalette(colours);
+}
+
+void TextArea::changeEvent(QEvent *event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange)
+        layoutChanged();
+    else if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ActivationChange)
+        viewport()->update();
+}
+
+// The rows follow the area's font and width.
+void TextArea::layoutChanged()
+{
+    view_.setAreaWidth(viewport()->width());
+    counter_.setLayout(RowBreaker::engineFont(font()), view_.rowWidth());
+    updateScrollBars();
+    viewport()->update();
+}
+
+void TextArea::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    if (viewport()->width() != view_.rowWidth() + 2 * RowView::Margin)
+        layoutChanged();
+    else
+        updateScrollBars();
+}
+
+// As QTextEdit sizes its bars: the text's height against the viewport's.
+// Showing or hiding the bar changes the width, which counts rows again.
+void TextArea::updateScrollBars()
+{
+    QScrollBar *bar = verticalScrollBar();
+    const qreal height = std::ceil(view_.height());
+    const int viewport = this->viewport()->height();
+    bar->setRange(0, int(std::min<qreal>(INT_MAX, std::max<qreal>(0, height - viewport))));
+    bar->setPageStep(viewport);
+    horizontalScrollBar()->setRange(0, 0);
+}
+
+void TextArea::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+// ---- painting and the caret ------------------------------------------------
+
+void TextArea::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    RowView::Paint paint;
+    paint.palette = palette();
+    paint.active = hasFocus();
+    paint.palette.setCurrentColorGroup(isActiveWindow() ? QPalette::Active : QPalette::Inactive);
+    paint.caret = hasFocus() && caretOn_ ? position_ : -1;
+    // Where a drag over the area would drop shows as the caret does.
+    if (dropCaret_ >= 0)
+        paint.caret = dropCaret_;
+    paint.selectionStart = selectionStart();
+    paint.selectionEnd = selectionEnd();
+    QStyleOption option;
+    option.initFrom(this);
+    paint.fullWidthSelection =
+        style()->styleHint(QStyle::SH_RichText_FullWidthSelection, &option, this);
+    paint.scroll = QPointF(scrollOffset());
+    view_.paint(&painter, QRectF(event->rect()).translated(paint.scroll), paint);
+}
+
+void TextArea::restartBlinking()
+{
+    caretOn_ = true;
+    const int flash = QApplication::cursorFlashTime();
+    if (hasFocus() && flash >= 2)
+        blink_.start(flash / 2, this);
+    else
+        blink_.stop();
+    repaintCaret();
+}
+
+void TextArea::repaintCaret()
+{
+    viewport()->update(cursorRect().adjusted(-1, -1, 1, 1));
+}
+
+void TextArea::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == blink_.timerId()) {
+        caretOn_ = !caretOn_;
+        if (hasSelection())
+            caretOn_ = caretOn_ && style()->styleHint(QStyle::SH_BlinkCursorWhenTextSelected);
+        repaintCaret();
+    } else if (event->timerId() == autoScroll_.timerId()) {
+        autoScroll();
+    } else if (event->timerId() == tripleClick_.timerId()) {
+        tripleClick_.stop();
+    } else {
+        QAbstractScrollArea::timerEvent(event);
+    }
+}
+
+void TextArea::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    restartBlinking();
+    viewport()->update();
+}
+
+void TextArea::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    blink_.stop();
+    caretOn_ = false;
+    viewport()->update();
+}
+
+} // namespace velmorath
