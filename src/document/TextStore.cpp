@@ -297,6 +297,8 @@ qsizetype TextStore::insert(qsizetype position, QStringView text)
         }
     }
     root_ = merge(left, right);
+    if (observer_.observer)
+        observer_.observer->inserted(position, units);
     return units;
 }
 
@@ -305,11 +307,15 @@ void TextStore::remove(qsizetype position, qsizetype count)
     Q_ASSERT(position >= 0 && count >= 0 && position + count <= length());
     if (count <= 0)
         return;
+    if (observer_.observer)
+        observer_.observer->aboutToRemove(position, count);
     int left, rest, removed, right;
     split(root_, position, left, rest);
     split(rest, count, removed, right);
     freeTree(removed);
     root_ = merge(left, right);
+    if (observer_.observer)
+        observer_.observer->removed(position, count);
 }
 
 qsizetype TextStore::length() const
@@ -500,6 +506,7 @@ void TextStore::insertSpan(qsizetype position, Span span)
 {
     Q_ASSERT(position >= 0 && position <= length());
     Q_ASSERT(span.origin >= 0 && span.origin + span.length <= nextOrigin());
+    const qsizetype count = span.length;
     int left, right;
     split(root_, position, left, right);
     while (span.length > 0) {
@@ -509,6 +516,41 @@ void TextStore::insertSpan(qsizetype position, Span span)
         span.length -= made.chars;
     }
     root_ = merge(left, right);
+    if (observer_.observer && count > 0)
+        observer_.observer->inserted(position, count);
+}
+
+std::optional<TextStore::FileRun> TextStore::fileRun(qsizetype paragraph, qsizetype maxParagraphs,
+                                                     qsizetype maxBytes) const
+{
+    const qsizetype start = paragraphStart(paragraph);
+    if (start >= length() || maxParagraphs <= 0)
+        return std::nullopt;
+    const Found found = find(start);
+    const Piece &piece = nodes_[size_t(found.node)].piece;
+    if (piece.source == Added)
+        return std::nullopt;
+    const TextStoreBytes &bytes = file_[size_t(piece.source)];
+    const qsizetype from = bytes.byteOf(piece.startChar + found.within);
+    const qsizetype line = bytes.lineOfByte(from);
+    const qsizetype lineEnds = piece.line + piece.lineEnds - line;
+    if (lineEnds == 0) {
+        // The document's last paragraph, without a line end.
+        if (found.charsBefore + piece.chars != length())
+            return std::nullopt;
+        return FileRun{bytes.bytes(), from, piece.end, 1};
+    }
+    // The most paragraphs within maxBytes, one at least.
+    qsizetype low = 1;
+    qsizetype high = std::min(lineEnds, maxParagraphs);
+    while (low < high) {
+        const qsizetype middle = (low + high + 1) / 2;
+        if (bytes.lineStartByte(line + middle) - from <= maxBytes)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return FileRun{bytes.bytes(), from, bytes.lineStartByte(line + low), low};
 }
 
 qsizetype TextStore::memoryBytes() const

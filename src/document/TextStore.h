@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace velmorath {
@@ -35,6 +36,19 @@ public:
     ~TextStore();
     TextStore(TextStore &&) noexcept;
     TextStore &operator=(TextStore &&) noexcept;
+
+    // Hears of every change of the text as it is made. The observer stays
+    // with the store when another store's text is moved into it.
+    class Observer {
+    public:
+        virtual ~Observer() = default;
+        // Before [from, from + count) is taken out, and after.
+        virtual void aboutToRemove(qsizetype from, qsizetype count) = 0;
+        virtual void removed(qsizetype from, qsizetype count) = 0;
+        // After `count` characters were put in at `from`.
+        virtual void inserted(qsizetype from, qsizetype count) = 0;
+    };
+    void setObserver(Observer *observer) { observer_.observer = observer; }
 
     qsizetype length() const;
     qsizetype paragraphCount() const;
@@ -77,6 +91,21 @@ public:
     // The origin of each piece of the file as it was read, in order.
     const std::vector<qsizetype> &filePieceOrigins() const { return fileOrigin_; }
 
+    // Whole paragraphs from `paragraph` on as the file's own bytes, where
+    // they lie unedited in one piece of it: [from, to) of `bytes` holds
+    // `paragraphs` of them, each with its line end but the document's last.
+    // At most `maxParagraphs` and, beyond the first, about `maxBytes`.
+    // Nothing when the paragraph does not lie so. The bytes are shared,
+    // never changed: another thread may decode them (TextStoreBytes).
+    struct FileRun {
+        QByteArray bytes;
+        qsizetype from = 0;
+        qsizetype to = 0;
+        qsizetype paragraphs = 0;
+    };
+    std::optional<FileRun> fileRun(qsizetype paragraph, qsizetype maxParagraphs,
+                                   qsizetype maxBytes) const;
+
     // What the store holds beyond the file's bytes: their line index, the
     // pieces and the added text (the whole buffer, removed text included).
     qsizetype memoryBytes() const;
@@ -117,6 +146,14 @@ private:
     std::vector<int> freeNodes_;
     int root_ = -1;
     quint32 seed_ = 0x9E3779B9u;
+    // Not moved with the text.
+    struct ObserverSlot {
+        Observer *observer = nullptr;
+        ObserverSlot() = default;
+        ObserverSlot(ObserverSlot &&) noexcept {}
+        ObserverSlot &operator=(ObserverSlot &&) noexcept { return *this; }
+    };
+    ObserverSlot observer_;
 };
 
 } // namespace velmorath

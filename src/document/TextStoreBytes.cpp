@@ -100,10 +100,10 @@ qsizetype TextStoreBytes::byteOf(qsizetype character) const
     return qsizetype(lineByte_[size_t(line)]) + (character - qsizetype(lineChar_[size_t(line)]));
 }
 
-void TextStoreBytes::decode(qsizetype from, qsizetype to, QString &out) const
+void TextStoreBytes::decode(const QByteArray &source, qsizetype from, qsizetype to, QString &out)
 {
     const auto &table = decodeTable();
-    const auto *bytes = reinterpret_cast<const unsigned char *>(bytes_.constData());
+    const auto *bytes = reinterpret_cast<const unsigned char *>(source.constData());
     const qsizetype start = out.size();
     out.resize(start + (to - from));
     char16_t *const begin = reinterpret_cast<char16_t *>(out.data()) + start;

@@ -31,6 +31,8 @@ public:
     // given must start a character (never the LF of a CR LF pair).
     qsizetype lineOfByte(qsizetype byte) const;
     qsizetype lineOfChar(qsizetype character) const;
+    // The line's first byte.
+    qsizetype lineStartByte(qsizetype line) const { return qsizetype(lineByte_[size_t(line)]); }
     // Characters before the line's first byte.
     qsizetype lineStartChar(qsizetype line) const { return qsizetype(lineChar_[size_t(line)]); }
     // Characters before byte `byte` of line `line`; the inverse of byteOf.
@@ -39,7 +41,10 @@ public:
     qsizetype byteOf(qsizetype character) const;
 
     // Appends the text of [from, to), each line end as '\n'.
-    void decode(qsizetype from, qsizetype to, QString &out) const;
+    void decode(qsizetype from, qsizetype to, QString &out) const { decode(bytes_, from, to, out); }
+    // The same for any such bytes (a copy of the run's, on another thread).
+    static void decode(const QByteArray &bytes, qsizetype from, qsizetype to, QString &out);
+    const QByteArray &bytes() const { return bytes_; }
     QChar charAt(qsizetype byte) const;
 
     qsizetype memoryBytes() const;

@@ -1,15 +1,16 @@
 #pragma once
 
 #include "document/RowBreaker.h"
+#include "document/TextStore.h"
+#include "textarea/RowCounts.h"
 
 #include <QFont>
 #include <QObject>
 #include <QtGlobal>
+#include <memory>
 #include <vector>
 
 namespace velmorath {
-
-class TextStore;
 
 // The display rows of a TextStore's paragraphs at one font and one row
 // width, as RowBreaker breaks them: how many each paragraph has, the row
@@ -22,7 +23,7 @@ class TextStore;
 // It follows the store's edits by itself (TextStore's observer): edited
 // paragraphs are counted again at once, a long one only from the edited row
 // until its rows fall in with the old ones again.
-class RowCounter : public QObject {
+class RowCounter : public QObject, private TextStore::Observer {
     Q_OBJECT
 public:
     explicit RowCounter(TextStore &store, QObject *parent = nullptr);
@@ -74,12 +75,52 @@ public:
 
     qsizetype memoryBytes() const;
 
+    // Threads that count in the background; by default one per core.
+    void setThreads(int threads);
+
 signals:
     // totalRows() or a paragraph's first row changed by counts that arrived
     // or an edit; several arrivals are reported once.
     void rowsChanged();
     // Every paragraph is counted.
     void allCounted();
+
+private:
+    void aboutToRemove(qsizetype from, qsizetype count) override;
+    void removed(qsizetype from, qsizetype count) override;
+    void inserted(qsizetype from, qsizetype count) override;
+
+    QString paragraphText(qsizetype paragraph, qsizetype from = 0, qsizetype count = -1) const;
+    void countParagraph(qsizetype paragraph);
+    void countText(qsizetype paragraph, QStringView text);
+    struct Edit {
+        qsizetype paragraph = 0;
+        std::vector<int> head; // row starts valid before `at`
+        int at = 0;
+        std::vector<int> resume; // old row starts moved to the new text
+        int changedEnd = 0;
+    };
+    void recount(const Edit &edit);
+    std::vector<int> rebreak(const Edit &edit, int length);
+    std::vector<int> oldStarts(qsizetype paragraph) const;
+    static std::vector<int> movedStarts(const std::vector<int> &starts, int from, int by);
+    void edited(qsizetype first, qsizetype removedParagraphs, qsizetype addedParagraphs);
+
+    TextStore &store_;
+    std::unique_ptr<RowBreaker> breaker_;
+    bool laidOut_ = false;
+    RowCounts counts_;
+    int longParagraph_ = DefaultLongParagraph;
+    // What a removal needs of the text it is about to lose.
+    struct Removal {
+        qsizetype first = 0;
+        qsizetype last = 0;
+        int firstOffset = 0;
+        int lastOffset = 0;
+        std::vector<int> firstStarts;
+        std::vector<int> lastStarts;
+    };
+    Removal removal_;
 };
 
 } // namespace velmorath

@@ -1,0 +1,308 @@
+// The row counter: its rows against Qt's own line breaking, paragraph by
+// paragraph; after edits of the store against a counter that counted the
+// text afresh; and its counting in the background, edited meanwhile.
+#include "TestSupport.h"
+#include "document/DocumentCodec.h"
+#include "document/SideBySideTexts.h"
+#include "document/TextStore.h"
+#include "textarea/RowCounter.h"
+
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTextLayout>
+#include <utility>
+
+using namespace velmorath;
+using namespace velmorath::test;
+
+namespace {
+
+QFont areaFont()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(10);
+    return font;
+}
+
+// Where Qt's QTextLayout starts each row of one paragraph.
+QList<int> qtStarts(const QString &paragraph, const QFont &font, qreal width)
+{
+    QTextLayout layout(paragraph, RowBreaker::engineFont(font));
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QList<int> starts;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        starts << line.textStart();
+    }
+    layout.endLayout();
+    return starts;
+}
+
+QList<int> startsOf(const std::vector<RowCounter::Row> &rows)
+{
+    QList<int> starts;
+    for (const RowCounter::Row &row : rows)
+        starts << row.start;
+    return starts;
+}
+
+QString where(qsizetype paragraph, const QString &text)
+{
+    QString shown = text.left(40);
+    shown.replace(QChar(0), QLatin1Char('0'));
+    return QStringLiteral("paragraph %1 (%2 characters, \"%3\")")
+        .arg(paragraph)
+        .arg(text.size())
+        .arg(shown);
+}
+
+// The document file of a text: Windows-1252, CR LF between lines.
+QByteArray fileOf(const QString &text)
+{
+    QByteArray bytes;
+    const auto problem = DocumentCodec::encode(text, bytes);
+    Q_ASSERT(!problem);
+    return bytes;
+}
+
+// Megabytes of 100-character lines of words, with a few long lines among
+// them, as a file.
+QByteArray bigFile(QRandomGenerator &random, int megabytes)
+{
+    QStringList lines;
+    qsizetype size = 0;
+    while (size < qsizetype(megabytes) << 20) {
+        const int kind = random.bounded(5000);
+        const QString line = kind == 0   ? noSpaces(random, 40000)
+                             : kind == 1 ? wordsOf(random, 70000)
+                                         : wordsOf(random, 100);
+        lines << line;
+        size += line.size() + 2;
+    }
+    return fileOf(lines.join(QLatin1Char('\n')));
+}
+
+// The signal, not the question of the same name.
+const auto allCountedSignal = static_cast<void (RowCounter::*)()>(&RowCounter::allCounted);
+
+void waitAllCounted(RowCounter &counter, QSignalSpy &spy)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(spy.count() > 0, 60000);
+    QVERIFY(std::as_const(counter).allCounted());
+}
+
+} // namespace
+
+class TestRowCounter : public QObject {
+    Q_OBJECT
+private slots:
+    void rowsAgreeWithQt_data();
+    void rowsAgreeWithQt();
+    void uncountedParagraphsCountOneRow();
+    void editsKeepCountsExact_data();
+    void editsKeepCountsExact();
+
+private:
+    // Rows of every paragraph of `counter` against those of a counter of a
+    // fresh store of the same text, counted at once.
+    void verifySameAsFresh(RowCounter &counter, const TextStore &store, int longParagraph,
+                           qreal width);
+};
+
+void TestRowCounter::rowsAgreeWithQt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QRandomGenerator random(7);
+    QTest::newRow("short lines") << shortLines(random, 40) << 300;
+    QTest::newRow("tabs") << shortLines(random, 40, true) << 200;
+    QTest::newRow("NULs and C1 controls") << withControls(random, 40) << 250;
+    QTest::newRow("narrow") << shortLines(random, 20) << 40;
+    QTest::newRow("empty paragraphs") << QStringLiteral("\n\numa linha\n\n\n") << 300;
+    QTest::newRow("only spaces") << QString(3, u' ') + u'\n' + QString(300, u' ') + u'\n' +
+                                        QStringLiteral("a") + QString(200, u' ') + u'\n' +
+                                        QString(200, u' ') + QStringLiteral("b")
+                                 << 150;
+    QTest::newRow("long with spaces")
+        << QStringLiteral("antes\n") + wordsOf(random, 40000) + QStringLiteral("\ndepois") << 300;
+    QTest::newRow("long without spaces") << noSpaces(random, 40000) << 300;
+    QTest::newRow("long, mixed, with tabs")
+        << wordsOf(random, 20000) + QStringLiteral("\t\t") + noSpaces(random, 15000) +
+               QString(50, u' ') + wordsOf(random, 5000)
+        << 534;
+}
+
+// Every paragraph's rows are Qt's, counted in one go and kept as row starts
+// of long paragraphs (broken again around the rows asked for).
+void TestRowCounter::rowsAgreeWithQt()
+{
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    for (const int longParagraph : {int(RowCounter::DefaultLongParagraph), 64}) {
+        TextStore store(text);
+        RowCounter counter(store);
+        counter.setLongParagraph(longParagraph);
+        counter.setLayout(areaFont(), width);
+        qsizetype row = 0;
+        for (qsizetype p = 0; p < paragraphs.size(); ++p) {
+            const QString &paragraph = paragraphs[p];
+            const QString context =
+                where(p, paragraph) + QStringLiteral(", long from %1").arg(longParagraph);
+            const QList<int> expected = qtStarts(paragraph, areaFont(), width);
+            const int count = int(expected.size());
+            QVERIFY2(counter.firstRowOf(p) == row, qPrintable(context));
+            QVERIFY2(
+                counter.rowsOf(p) == count,
+                qPrintable(context +
+                           QStringLiteral(": %1 rows, Qt %2").arg(counter.rowsOf(p)).arg(count)));
+            QVERIFY2(startsOf(counter.rows(p, 0, count)) == expected, qPrintable(context));
+            // A few rows from the middle, as the screen asks for them.
+            const int middle = count / 2;
+            QVERIFY2(startsOf(counter.rows(p, middle, middle + 3)) == expected.mid(middle, 3),
+                     qPrintable(context));
+            for (int r = 0; r < count; ++r) {
+                QVERIFY2(counter.rowOfOffset(p, expected[r]) == r, qPrintable(context));
+                const RowCounter::RowAt at = counter.paragraphAtRow(row + r);
+                QVERIFY2(at.paragraph == p && at.row == r, qPrintable(context));
+            }
+            QVERIFY2(counter.rowOfOffset(p, int(paragraph.size())) == count - 1,
+                     qPrintable(context));
+            row += count;
+        }
+        QCOMPARE(counter.totalRows(), row);
+        const RowCounter::RowAt past = counter.paragraphAtRow(row);
+        QCOMPARE(past.paragraph, paragraphs.size() - 1);
+        QCOMPARE(past.row, counter.rowsOf(paragraphs.size() - 1) - 1);
+    }
+}
+
+// Before its count arrives a paragraph is one row, and a paragraph's first
+// row is exact only once those above it are counted.
+void TestRowCounter::uncountedParagraphsCountOneRow()
+{
+    QRandomGenerator random(3);
+    QStringList lines;
+    for (int i = 0; i < 3000; ++i)
+        lines << wordsOf(random, 100);
+    TextStore store(fileOf(lines.join(QLatin1Char('\n'))));
+    RowCounter counter(store);
+    counter.setLayout(areaFont(), 300);
+    QCOMPARE(counter.totalRows(), 3000);
+    QVERIFY(!std::as_const(counter).allCounted());
+    QVERIFY(!counter.countedThrough(0));
+    counter.countNow(10, 19);
+    QCOMPARE(counter.firstRowOf(10), 10);
+    QCOMPARE(counter.rowsOf(10), int(qtStarts(lines[10], areaFont(), 300).size()));
+    QVERIFY(!counter.countedThrough(10));
+    counter.countNow(0, 9);
+    QVERIFY(counter.countedThrough(19));
+    QVERIFY(!counter.countedThrough(20));
+    qsizetype rows = 0;
+    for (int p = 0; p < 20; ++p)
+        rows += qtStarts(lines[p], areaFont(), 300).size();
+    QCOMPARE(counter.firstRowOf(20), rows);
+    QCOMPARE(counter.totalRows(), rows + 2980);
+    QCOMPARE(counter.paragraphAtRow(rows + 5).paragraph, 25);
+}
+
+void TestRowCounter::verifySameAsFresh(RowCounter &counter, const TextStore &store,
+                                       int longParagraph, qreal width)
+{
+    TextStore fresh(store.text());
+    RowCounter reference(fresh);
+    reference.setLongParagraph(longParagraph);
+    reference.setLayout(areaFont(), width);
+    reference.countNow(0, fresh.paragraphCount() - 1);
+    QVERIFY(std::as_const(counter).allCounted());
+    QCOMPARE(counter.totalRows(), reference.totalRows());
+    for (qsizetype p = 0; p < fresh.paragraphCount(); ++p) {
+        const int rows = reference.rowsOf(p);
+        const QString context =
+            where(p, fresh.text(fresh.paragraphStart(p), fresh.paragraphLength(p)));
+        QVERIFY2(
+            counter.rowsOf(p) == rows,
+            qPrintable(context +
+                       QStringLiteral(": %1 rows, afresh %2").arg(counter.rowsOf(p)).arg(rows)));
+        if (fresh.paragraphLength(p) >= longParagraph)
+            QVERIFY2(startsOf(counter.rows(p, 0, rows)) == startsOf(reference.rows(p, 0, rows)),
+                     qPrintable(context));
+    }
+}
+
+void TestRowCounter::editsKeepCountsExact_data()
+{
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<int>("longParagraph");
+    for (const int seed : {1, 2, 3, 4}) {
+        QTest::addRow("seed %d, long from 300", seed) << seed << 300;
+        QTest::addRow("seed %d, long from 32768", seed) << seed << 32768;
+    }
+}
+
+// Typing, pasting lines, deleting across paragraphs, splitting and joining
+// paragraphs, undo putting removed text back: the counts stay those of the
+// text counted afresh, and long paragraphs keep the same row starts.
+void TestRowCounter::editsKeepCountsExact()
+{
+    QFETCH(int, seed);
+    QFETCH(int, longParagraph);
+    QRandomGenerator random{quint32(seed)};
+    const QString text = shortLines(random, 20) + u'\n' + wordsOf(random, 3000) + u'\n' +
+                         noSpaces(random, 2000) + u'\n' + shortLines(random, 10, true);
+    TextStore store(fileOf(text));
+    RowCounter counter(store);
+    counter.setLongParagraph(longParagraph);
+    counter.setLayout(areaFont(), 300);
+    counter.countNow(0, store.paragraphCount() - 1);
+    for (int step = 0; step < 150; ++step) {
+        const qsizetype length = store.length();
+        const qsizetype at = random.bounded(int(length + 1));
+        const qsizetype span =
+            std::min<qsizetype>(length - at, random.bounded(step % 5 == 0 ? 800 : 12));
+        switch (random.bounded(9)) {
+        case 0:
+        case 1:
+            store.insert(at, word(random) + (random.bounded(2) ? QStringLiteral(" ") : QString()));
+            break;
+        case 2:
+            store.insert(at, shortLines(random, 1 + random.bounded(3), true) + u'\n');
+            break;
+        case 3:
+            store.insert(at, random.bounded(2) ? noSpaces(random, 300) : wordsOf(random, 500));
+            break;
+        case 4:
+        case 5:
+            store.remove(at, span);
+            break;
+        case 6: { // removed and put back, as undo does
+            const std::vector<TextStore::Span> spans = store.spans(at, span);
+            store.remove(at, span);
+            qsizetype position = at;
+            for (const TextStore::Span &piece : spans) {
+                store.insertSpan(position, piece);
+                position += piece.length;
+            }
+            break;
+        }
+        case 7:
+            store.insert(at, QStringLiteral("\n"));
+            break;
+        default: // two paragraphs joined
+            if (store.paragraphCount() > 1)
+                store.remove(
+                    store.paragraphStart(1 + random.bounded(int(store.paragraphCount() - 1))) - 1,
+                    1);
+            break;
+        }
+        verifySameAsFresh(counter, store, longParagraph, 300);
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QStringLiteral("after step %1").arg(step)));
+    }
+}
+
+VELMORATH_TEST_MAIN(TestRowCounter)
+#include "tst_rowcounter.moc"
