@@ -374,6 +374,13 @@ qsizetype EditHistory::moveText(qsizetype anchor, qsizetype position, qsizetype 
     beginBlock();
     const qsizetype start = std::min(anchor, position);
     const qsizetype length = std::abs(anchor - position);
+    if (to != start) {
+        Item moved;
+        moved.kind = Kind::CursorMoved;
+        moved.pos = to;
+        moved.blockPart = true;
+        append(moved);
+    }
     removeSelection(anchor, position);
     // The drop's place moves with the text before it that left.
     if (to > start + length)
@@ -571,6 +578,10 @@ void EditHistory::apply(Item &item, qsizetype &editPos, qsizetype &editLength)
         editPos = item.origin;
         editLength = 0;
         item.kind = Kind::CharsFormatted;
+        break;
+    case Kind::CursorMoved:
+        editPos = item.pos;
+        editLength = 0;
         break;
     default:
         applyBreak(item, editPos, editLength);

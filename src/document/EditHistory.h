@@ -92,6 +92,9 @@ private:
         // but the caret undo leaves.
         CharsFormatted,
         CharsUnformatted,
+        // Where the caret was when an edit began away from it (a drop):
+        // undo leaves the caret there.
+        CursorMoved,
     };
     // One change, as QTextDocument keeps one: text items are one run of
     // consecutive origins, within a paragraph.

@@ -99,7 +99,12 @@ RowView::LaidRow RowView::layRow(qsizetype paragraph, int row) const
     laid.top = Margin + qreal(rows_.firstRowOf(paragraph) + row) * rowHeight();
     // The character after the row goes with it: Qt treats a layout's last
     // line differently (trailing spaces, the caret past the end).
-    const QString text = store_.text(laid.start, laid.size + (laid.last ? 0 : 1));
+    // (An empty last row after a line separator has none.)
+    const qsizetype paragraphEnd =
+        store_.paragraphStart(paragraph) + store_.paragraphLength(paragraph);
+    const QString text =
+        store_.text(laid.start, std::min<qsizetype>(laid.size + (laid.last ? 0 : 1),
+                                                    paragraphEnd - laid.start));
     laid.layout = std::make_unique<QTextLayout>(text, rows_.breaker().font());
     QTextLayout &layout = *laid.layout;
     layout.setTextOption(rowOption());
@@ -278,6 +283,20 @@ QRectF RowView::caretRect(qsizetype position) const
     const LaidRow row = layRow(paragraph, rows_.rowOfOffset(paragraph, offset));
     const qreal x = row.line().cursorToX(int(position - row.start));
     return {row.layout->position().x() + caretXInRow(x), row.top, qreal(caretWidth_), rowHeight()};
+}
+
+qreal RowView::cursorX(qsizetype position) const
+{
+    const qsizetype paragraph = store_.paragraphAt(position);
+    const int offset = int(position - store_.paragraphStart(paragraph));
+    const LaidRow row = layRow(paragraph, rows_.rowOfOffset(paragraph, offset));
+    return row.line().cursorToX(int(position - row.start));
+}
+
+qsizetype RowView::positionAtX(qsizetype row, qreal x) const
+{
+    const LaidRow laid = layRowAt(row);
+    return laid.start + laid.line().xToCursor(x);
 }
 
 qsizetype RowView::rowOf(qsizetype position) const

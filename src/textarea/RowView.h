@@ -68,6 +68,11 @@ public:
     // The position at a point, as Qt's document layout finds it.
     qsizetype hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const;
     QRectF caretRect(qsizetype position) const;
+    // Where a position is across its row, as its line gives it (past the
+    // edge for a tab that runs past it), and the position at such an x in a
+    // row: what Up and Down keep and find.
+    qreal cursorX(qsizetype position) const;
+    qsizetype positionAtX(qsizetype row, qreal x) const;
     // The display row of a position, and the position a row starts at.
     qsizetype rowOf(qsizetype position) const;
     qsizetype rowStart(qsizetype row) const;

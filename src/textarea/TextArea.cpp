@@ -24,10 +24,8 @@ TextArea::TextArea(QWidget *parent)
     viewport()->setCursor(Qt::IBeamCursor);
     // Rows counted in the background move the scroll bar and the rows
     // below the top; the caret's line may become exact.
-    connect(&counter_, &RowCounter::rowsChanged, this, [this] {
-        updateScrollBars();
-        viewport()->update();
-    });
+    connect(&counter_, &RowCounter::rowsChanged, this, &TextArea::followTop);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TextArea::keepTop);
     connect(&counter_, QNonConstOverload<>::of(&RowCounter::allCounted), this,
             &TextArea::rowsCounted);
     layoutChanged();
@@ -63,6 +61,18 @@ void TextArea::textReplaced()
     edited(position_, position_);
 }
 
+QString TextArea::toPlainText() const
+{
+    QString text = store_.text();
+    for (QChar &c : text) {
+        if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char('\n');
+        else if (c == QChar::Nbsp)
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
 QString TextArea::selectedText() const
 {
     QString text = store_.text(selectionStart(), selectionEnd() - selectionStart());
@@ -96,8 +106,10 @@ void TextArea::placeSelection(qsizetype anchor, qsizetype position, bool takeX)
         (anchor != anchor_ || moved) && (anchor != position || hasSelection());
     anchor_ = anchor;
     position_ = position;
+    // Taken at once, as Qt's cursor takes it: a later resize or font
+    // leaves it as it was.
     if (takeX)
-        verticalX_ = -1;
+        verticalX_ = view_.cursorX(position_);
     restartBlinking();
     viewport()->update();
     if (moved)
@@ -130,6 +142,7 @@ QPointF TextArea::toText(const QPointF &viewportPoint) const
 // scrolled to the nearest edge it was past.
 void TextArea::ensureCaretVisible()
 {
+    countAround(store_.paragraphAt(position_));
     updateScrollBars();
     const QRect rect = view_.caretRect(position_).adjusted(-5, 0, 5, 0).toRect();
     QScrollBar *bar = verticalScrollBar();
@@ -142,11 +155,6 @@ void TextArea::ensureCaretVisible()
         across->setValue(rect.x());
     else if (rect.x() + rect.width() > across->value() + viewport()->width())
         across->setValue(rect.x() + rect.width() - viewport()->width());
-}
-
-qreal TextArea::caretX(qsizetype position) const
-{
-    return view_.caretRect(position).x() - RowView::Margin;
 }
 
 TextArea::DisplayPlace TextArea::displayPlace(qsizetype position) const
@@ -283,6 +291,11 @@ void TextArea::changeEvent(QEvent *event)
 // The rows follow the area's font and width.
 void TextArea::layoutChanged()
 {
+    // As in QTextEdit, the view keeps its place in pixels, not its text,
+    // while the rows are counted again.
+    if (topKept_)
+        keptValue_ = verticalScrollBar()->value();
+    topKept_ = false;
     view_.setAreaWidth(viewport()->width());
     counter_.setLayout(RowBreaker::engineFont(font()), view_.rowWidth());
     updateScrollBars();
@@ -305,9 +318,66 @@ void TextArea::updateScrollBars()
     QScrollBar *bar = verticalScrollBar();
     const qreal height = std::ceil(view_.height());
     const int viewport = this->viewport()->height();
+    // A value the new range cuts is no scroll of the user's.
+    const bool following = std::exchange(followingTop_, true);
+    const int value = bar->value();
     bar->setRange(0, int(std::min<qreal>(INT_MAX, std::max<qreal>(0, height - viewport))));
     bar->setPageStep(viewport);
     horizontalScrollBar()->setRange(0, 0);
+    followingTop_ = following;
+    // A shorter text moved the view up: it stays where it went.
+    if (bar->value() != value && topKept_)
+        recordTop();
+}
+
+void TextArea::keepTop()
+{
+    if (followingTop_)
+        return;
+    topKept_ = true;
+    recordTop();
+}
+
+void TextArea::recordTop()
+{
+    const qreal y = verticalScrollBar()->value();
+    const qsizetype row = qsizetype(std::max<qreal>(0, (y - RowView::Margin) / view_.rowHeight()));
+    topParagraph_ = counter_.paragraphAtRow(std::min(row, counter_.totalRows() - 1)).paragraph;
+    topOffset_ =
+        y - (RowView::Margin + qreal(counter_.firstRowOf(topParagraph_)) * view_.rowHeight());
+}
+
+// Rows counted or changed: the paragraph at the top stays there.
+void TextArea::followTop()
+{
+    followingTop_ = true;
+    updateScrollBars();
+    if (!topKept_) {
+        verticalScrollBar()->setValue(keptValue_);
+        // Every row counted: the place it came to is the view's.
+        if (std::as_const(counter_).allCounted()) {
+            topKept_ = true;
+            recordTop();
+        }
+    } else if (verticalScrollBar()->value() > 0) {
+        const qreal y = RowView::Margin +
+                        qreal(counter_.firstRowOf(topParagraph_)) * view_.rowHeight() + topOffset_;
+        verticalScrollBar()->setValue(int(std::lround(y)));
+    }
+    followingTop_ = false;
+    viewport()->update();
+}
+
+// The rows a view holding the caret's paragraph at its top or bottom shows
+// are counted before the view is placed there.
+void TextArea::countAround(qsizetype paragraph)
+{
+    const qreal need = viewport()->height() + view_.rowHeight();
+    qreal above = 0, below = 0;
+    for (qsizetype p = paragraph; p >= 0 && above < need; --p)
+        above += counter_.rowsOf(p) * view_.rowHeight();
+    for (qsizetype p = paragraph + 1; p < store_.paragraphCount() && below < need; ++p)
+        below += counter_.rowsOf(p) * view_.rowHeight();
 }
 
 void TextArea::scrollContentsBy(int, int)

@@ -31,7 +31,9 @@ public:
     const TextStore &store() const { return store_; }
     qsizetype length() const { return store_.length(); }
     QString text(qsizetype from, qsizetype count) const { return store_.text(from, count); }
-    QString toPlainText() const { return store_.text(); }
+    // As QTextEdit gives it: line separators as line ends, no-break spaces
+    // as spaces. The store has the text as it is.
+    QString toPlainText() const;
     // A new text, with nothing to undo and the caret at its start.
     void setPlainText(QStringView text);
     void setStore(TextStore &&store);
@@ -96,6 +98,7 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -120,12 +123,15 @@ private:
     void placeSelection(qsizetype anchor, qsizetype position, bool takeX = true);
     void textReplaced();
     void updateScrollBars();
+    void keepTop();
+    void recordTop();
+    void followTop();
+    void countAround(qsizetype paragraph);
     void layoutChanged();
     void restartBlinking();
     void repaintCaret();
     QPointF toText(const QPointF &viewportPoint) const;
     QPoint scrollOffset() const;
-    qreal caretX(qsizetype position) const;
     void insertMimeData(const QMimeData *source, qsizetype at);
     bool moveByKey(QKeyEvent *event);
     bool editByKey(QKeyEvent *event);
@@ -147,11 +153,17 @@ private:
     RowCounter counter_;
     RowView view_;
     TextBoundaries boundaries_;
+    // The paragraph at the top of the view and how far into it the view
+    // starts: rows counted above it move the scroll bar, not the view.
+    qsizetype topParagraph_ = 0;
+    qreal topOffset_ = 0;
+    bool followingTop_ = false;
+    bool topKept_ = false; // the view was placed since the layout changed
+    int keptValue_ = 0;    // else the scroll bar's value it keeps
     qsizetype position_ = 0;
     qsizetype anchor_ = 0;
-    // The x vertical moves keep (Qt's cursor keeps it in whole pixels);
-    // -1 takes it from the caret.
-    int verticalX_ = -1;
+    // The x vertical moves keep; -1 takes it from the caret.
+    qreal verticalX_ = -1;
     bool caretOn_ = false;
     QBasicTimer blink_;
     QBasicTimer tripleClick_;

@@ -137,6 +137,12 @@ bool TextArea::event(QEvent *event)
     return QAbstractScrollArea::event(event);
 }
 
+// Tab types a tab; it never moves the focus.
+bool TextArea::focusNextPrevChild(bool)
+{
+    return false;
+}
+
 void TextArea::keyPressEvent(QKeyEvent *event)
 {
     event->accept();
@@ -240,9 +246,8 @@ bool TextArea::moveRows(qsizetype &position, int rows)
     if (target < 0 || target >= counter_.totalRows())
         return false;
     if (verticalX_ < 0)
-        verticalX_ = int(caretX(position_));
-    const qreal y = RowView::Margin + (qreal(target) + 0.5) * view_.rowHeight();
-    position = view_.hitTest(QPointF(verticalX_ + RowView::Margin, y), Qt::FuzzyHit);
+        verticalX_ = view_.cursorX(position_);
+    position = view_.positionAtX(target, verticalX_);
     return true;
 }
 

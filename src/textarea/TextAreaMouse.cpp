@@ -101,6 +101,8 @@ void TextArea::mouseMoveEvent(QMouseEvent *event)
 
 void TextArea::mouseReleaseEvent(QMouseEvent *event)
 {
+    // A drag that scrolled the view shows the caret as it ends.
+    const bool scrolling = autoScroll_.isActive();
     autoScroll_.stop();
     if (mightDrag_ && event->button() == Qt::LeftButton) {
         // Pressed on the selection and let go without dragging: the caret
@@ -115,7 +117,8 @@ void TextArea::mouseReleaseEvent(QMouseEvent *event)
     if (selecting_ && event->button() == Qt::LeftButton) {
         selecting_ = false;
         setPrimarySelection();
-        ensureCaretVisible();
+        if (scrolling)
+            ensureCaretVisible();
         return;
     }
     if (event->button() == Qt::MiddleButton) {

@@ -117,6 +117,8 @@ public:
     {
         QList<QByteArray> pieces = piecesOf(file, pieceBytes);
         TextPieces::replaceWithFile(&edit_, pieces);
+        // A text just opened is unmodified, as QTextEdit::setPlainText leaves it.
+        document()->setModified(false);
     }
 
     static QList<QByteArray> piecesOf(const QByteArray &file, int pieceBytes)
@@ -221,6 +223,7 @@ private:
         case Step::Load: {
             QList<QByteArray> pieces = piecesOf(step.text.toLatin1(), step.count);
             TextPieces::replaceWithFile(&edit_, pieces);
+            document()->setModified(false);
             break;
         }
         case Step::Saved:

@@ -106,7 +106,7 @@ private:
 
 QString pasted(int seed, int characters)
 {
-    QRandomGenerator random(quint32(seed));
+    QRandomGenerator random{quint32(seed)};
     QString text = shortLines(random, 1 + characters / 40);
     return text.left(characters);
 }
@@ -162,6 +162,7 @@ class TestTextAreaTwin : public QObject {
     void apply(const Step &step, QAbstractScrollArea *edit);
     QString compare();
     void waitForCounts();
+    void excuseQtsEstimate();
 
 private slots:
     void initTestCase() { QApplication::setCursorFlashTime(0); }
@@ -196,8 +197,30 @@ void TestTextAreaTwin::init()
 
 void TestTextAreaTwin::waitForCounts()
 {
-    QTRY_VERIFY(area->rowCounter().allCounted());
+    // Counted now rather than waited for: the comparison is with the rows
+    // counted, wherever they were counted. Counts that show the scroll bar
+    // narrow the area, which counts again.
+    for (int i = 0; i < 4 && !std::as_const(area->rowCounter()).allCounted(); ++i) {
+        area->rowCounter().countNow(0, area->store().paragraphCount() - 1);
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(std::as_const(area->rowCounter()).allCounted());
     QCoreApplication::processEvents();
+}
+
+// While Qt lays a text out again after a font or size change, its scroll
+// bar's range follows an estimate of the text's height, and may cut the
+// view's place short of where the finished text allows. The area cuts it
+// only at the real height. Where that is all that differs, the twin goes
+// where the area is, and the run goes on.
+void TestTextAreaTwin::excuseQtsEstimate()
+{
+    twin->document()->documentLayout()->documentSize();
+    QMetaObject::invokeMethod(twin, "_q_adjustScrollbars", Qt::DirectConnection);
+    QScrollBar *ours = area->verticalScrollBar(), *qts = twin->verticalScrollBar();
+    if (ours->maximum() == qts->maximum() && ours->value() == ours->maximum() &&
+        qts->value() < ours->value())
+        qts->setValue(ours->value());
 }
 
 void TestTextAreaTwin::apply(const Step &step, QAbstractScrollArea *edit)
@@ -256,8 +279,10 @@ void TestTextAreaTwin::apply(const Step &step, QAbstractScrollArea *edit)
 QString TestTextAreaTwin::compare()
 {
     QCoreApplication::processEvents();
-    if (area->toPlainText() != twin->toPlainText()) {
-        const QString a = area->toPlainText(), b = twin->toPlainText();
+    QString raw = twin->document()->toRawText();
+    raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    if (area->store().text() != raw) {
+        const QString a = area->store().text(), b = raw;
         int at = 0;
         while (at < a.size() && at < b.size() && a.at(at) == b.at(at))
             ++at;
@@ -310,7 +335,7 @@ void TestTextAreaTwin::sameAsQt()
     waitForCounts();
     QString first = compare();
     QVERIFY2(first.isEmpty(), qPrintable(QStringLiteral("after loading: ") + first));
-    Steps steps(quint32(seed));
+    Steps steps{quint32(seed)};
     const int count = qEnvironmentVariableIsSet("VELMORATH_TWIN_STEPS")
                           ? qEnvironmentVariableIntValue("VELMORATH_TWIN_STEPS")
                           : 150;
@@ -318,10 +343,17 @@ void TestTextAreaTwin::sameAsQt()
     for (int i = 0; i < count; ++i) {
         const Step step = steps.next(area->viewport()->size());
         done << step.line();
+        if (qEnvironmentVariableIsSet("VELMORATH_TWIN_TRACE"))
+            qDebug().noquote() << i << step.line();
         apply(step, twin);
         apply(step, area);
         waitForCounts();
+        if (step.name == "font" || step.name == "resize")
+            excuseQtsEstimate();
         const QString difference = compare();
+        if (qEnvironmentVariableIsSet("VELMORATH_TWIN_TRACE"))
+            qDebug() << "  scroll" << area->verticalScrollBar()->value()
+                     << twin->verticalScrollBar()->value();
         if (!difference.isEmpty())
             QFAIL(qPrintable(QStringLiteral("step %1: %2\nsteps:\n  %3")
                                  .arg(i)
