@@ -24,7 +24,12 @@ TextArea::TextArea(QWidget *parent)
     viewport()->setCursor(Qt::IBeamCursor);
     // Rows counted in the background move the scroll bar and the rows
     // below the top; the caret's line may become exact.
-    connect(&counter_, &RowCounter::rowsChanged, this, &TextArea::followTop);
+    // Once the event that changed them is over: an edit changes rows more
+    // than once on its way (undo takes text out and puts other text in).
+    connect(&counter_, &RowCounter::rowsChanged, this, [this] {
+        if (!std::exchange(followPending_, true))
+            QMetaObject::invokeMethod(this, &TextArea::followTop, Qt::QueuedConnection);
+    });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TextArea::keepTop);
     connect(&counter_, QNonConstOverload<>::of(&RowCounter::allCounted), this,
             &TextArea::rowsCounted);
@@ -181,6 +186,10 @@ void TextArea::edited(qsizetype anchor, qsizetype position)
 {
     wordStart_ = wordEnd_ = lineStart_ = lineEnd_ = -1;
     updateScrollBars();
+    // An edit leaves the view where it was in pixels, as in QTextEdit,
+    // whatever paragraphs came or went above it.
+    if (topKept_)
+        recordTop();
     placeSelection(anchor == position_ ? position : anchor, position);
     ensureCaretVisible();
     emit textChanged();
@@ -321,7 +330,12 @@ void TextArea::updateScrollBars()
     // A value the new range cuts is no scroll of the user's.
     const bool following = std::exchange(followingTop_, true);
     const int value = bar->value();
-    bar->setRange(0, int(std::min<qreal>(INT_MAX, std::max<qreal>(0, height - viewport))));
+    int maximum = int(std::min<qreal>(INT_MAX, std::max<qreal>(0, height - viewport)));
+    // Rows not counted yet never hide the bar: hidden, it would widen the
+    // area, which counts every row again, which could show it again.
+    if (maximum == 0 && bar->maximum() > 0 && !std::as_const(counter_).allCounted())
+        maximum = 1;
+    bar->setRange(0, maximum);
     bar->setPageStep(viewport);
     horizontalScrollBar()->setRange(0, 0);
     followingTop_ = following;
@@ -350,6 +364,7 @@ void TextArea::recordTop()
 // Rows counted or changed: the paragraph at the top stays there.
 void TextArea::followTop()
 {
+    followPending_ = false;
     followingTop_ = true;
     updateScrollBars();
     if (!topKept_) {

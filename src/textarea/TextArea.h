@@ -158,6 +158,7 @@ private:
     qsizetype topParagraph_ = 0;
     qreal topOffset_ = 0;
     bool followingTop_ = false;
+    bool followPending_ = false;
     bool topKept_ = false; // the view was placed since the layout changed
     int keptValue_ = 0;    // else the scroll bar's value it keeps
     qsizetype position_ = 0;

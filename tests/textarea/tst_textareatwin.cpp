@@ -193,6 +193,8 @@ void TestTextAreaTwin::init()
     twin->setGeometry(QRect(QPoint(-4000, -4000), area->size()));
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    // Qt's control pastes from a clipboard nobody owns by crashing.
+    QGuiApplication::clipboard()->setText(QStringLiteral("início\nfim"));
 }
 
 void TestTextAreaTwin::waitForCounts()
@@ -200,9 +202,11 @@ void TestTextAreaTwin::waitForCounts()
     // Counted now rather than waited for: the comparison is with the rows
     // counted, wherever they were counted. Counts that show the scroll bar
     // narrow the area, which counts again.
-    for (int i = 0; i < 4 && !std::as_const(area->rowCounter()).allCounted(); ++i) {
-        area->rowCounter().countNow(0, area->store().paragraphCount() - 1);
+    for (int i = 0; i < 6; ++i) {
         QCoreApplication::processEvents();
+        if (std::as_const(area->rowCounter()).allCounted())
+            break;
+        area->rowCounter().countNow(0, area->store().paragraphCount() - 1);
     }
     QVERIFY(std::as_const(area->rowCounter()).allCounted());
     QCoreApplication::processEvents();
@@ -353,7 +357,8 @@ void TestTextAreaTwin::sameAsQt()
         const QString difference = compare();
         if (qEnvironmentVariableIsSet("VELMORATH_TWIN_TRACE"))
             qDebug() << "  scroll" << area->verticalScrollBar()->value()
-                     << twin->verticalScrollBar()->value();
+                     << twin->verticalScrollBar()->value() << area->rowCounter().totalRows()
+                     << area->rowView().height() << area->viewport()->size();
         if (!difference.isEmpty())
             QFAIL(qPrintable(QStringLiteral("step %1: %2\nsteps:\n  %3")
                                  .arg(i)
