@@ -3,12 +3,17 @@
 #include "document/RowBreaker.h"
 #include "document/TextStore.h"
 #include "textarea/RowCounts.h"
+#include "textarea/RowJobs.h"
 
 #include <QFont>
 #include <QObject>
+#include <QTimer>
 #include <QtGlobal>
+#include <atomic>
 #include <memory>
 #include <vector>
+
+class QThreadPool;
 
 namespace velmorath {
 
@@ -106,6 +111,17 @@ private:
     static std::vector<int> movedStarts(const std::vector<int> &starts, int from, int by);
     void edited(qsizetype first, qsizetype removedParagraphs, qsizetype addedParagraphs);
 
+    // Counting in the background (RowCounterJobs.cpp).
+    void restart();
+    void kick();
+    void schedule();
+    qsizetype nextToCount(qsizetype from, qsizetype *limit) const;
+    bool startJob();
+    RowJob makeJob(qsizetype paragraph, qsizetype limit);
+    void arrived(const RowJobResult &result);
+    void changed();
+    void reportChanged();
+
     TextStore &store_;
     std::unique_ptr<RowBreaker> breaker_;
     bool laidOut_ = false;
@@ -121,6 +137,27 @@ private:
         std::vector<int> lastStarts;
     };
     Removal removal_;
+
+    // Jobs handed to the threads, by their first paragraph (moved by edits
+    // made since; a dropped one was overlapped by an edit).
+    struct Pending {
+        quint64 id = 0;
+        qsizetype first = 0;
+        qsizetype paragraphs = 0;
+        bool dropped = false;
+    };
+    std::vector<Pending> pending_;
+    quint64 generation_ = 0;
+    quint64 nextId_ = 0;
+    // The generation whose jobs are still wanted, as the threads see it.
+    std::shared_ptr<std::atomic<quint64>> live_;
+    std::shared_ptr<BreakerPool> breakers_;
+    std::unique_ptr<QThreadPool> pool_;
+    int threads_ = 2;
+    qsizetype scanFrom_ = 0;
+    bool kicked_ = false;
+    bool allReported_ = true;
+    QTimer notify_;
 };
 
 } // namespace velmorath

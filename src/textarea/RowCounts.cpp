@@ -142,6 +142,33 @@ void RowCounts::forget(qsizetype paragraph)
     assign(paragraph, Uncounted, 1);
 }
 
+void RowCounts::fill(qsizetype first, const std::vector<int> &rows)
+{
+    if (rows.empty())
+        return;
+    auto [chunk, index] = locate(first);
+    touched(chunk);
+    for (size_t i = 0; i < rows.size(); ++i, ++index) {
+        while (index >= qsizetype(chunks_[chunk].counts.size())) {
+            ++chunk;
+            index = 0;
+        }
+        Chunk &owner = chunks_[chunk];
+        quint16 &slot = owner.counts[size_t(index)];
+        const int count = rows[i];
+        if (slot != Uncounted || count <= 0)
+            continue;
+        if (count >= BigCount) {
+            set(first + qsizetype(i), count);
+            continue;
+        }
+        slot = quint16(count);
+        owner.rows += count - 1;
+        --owner.uncounted;
+        --uncounted_;
+    }
+}
+
 void RowCounts::shiftBig(qsizetype from, qsizetype by)
 {
     std::vector<std::pair<qsizetype, Big>> moved;

@@ -104,6 +104,9 @@ private slots:
     void uncountedParagraphsCountOneRow();
     void editsKeepCountsExact_data();
     void editsKeepCountsExact();
+    void backgroundCountingFollowsEdits();
+    void layoutChangeDuringCounting();
+    void resetDropsCountsInFlight();
 
 private:
     // Rows of every paragraph of `counter` against those of a counter of a
@@ -302,6 +305,71 @@ void TestRowCounter::editsKeepCountsExact()
         if (QTest::currentTestFailed())
             QFAIL(qPrintable(QStringLiteral("after step %1").arg(step)));
     }
+}
+
+// Edits made while the counts of a file of several megabytes are still on
+// their way: every count that arrives lands on its own paragraph.
+void TestRowCounter::backgroundCountingFollowsEdits()
+{
+    QRandomGenerator random(11);
+    TextStore store(bigFile(random, 6));
+    RowCounter counter(store);
+    QSignalSpy spy(&counter, allCountedSignal);
+    counter.setLayout(areaFont(), 518);
+    for (int step = 0; step < 40; ++step) {
+        const qsizetype at = random.bounded(int(store.length()));
+        if (step % 3 == 0)
+            store.remove(at, std::min<qsizetype>(store.length() - at, random.bounded(400)));
+        else
+            store.insert(at, shortLines(random, random.bounded(4)) + u'\n');
+        // Counts that arrived meanwhile are taken in between edits.
+        if (step % 10 == 9)
+            QTest::qWait(5);
+        else
+            QCoreApplication::processEvents();
+    }
+    QVERIFY2(!std::as_const(counter).allCounted(), "every edit came after the counting");
+    waitAllCounted(counter, spy);
+    verifySameAsFresh(counter, store, RowCounter::DefaultLongParagraph, 518);
+}
+
+// A new width while counting: what was counted at the old one is dropped.
+void TestRowCounter::layoutChangeDuringCounting()
+{
+    QRandomGenerator random(5);
+    TextStore store(bigFile(random, 3));
+    RowCounter counter(store);
+    QSignalSpy spy(&counter, allCountedSignal);
+    counter.setLayout(areaFont(), 200);
+    QTest::qWait(20);
+    QVERIFY(!std::as_const(counter).allCounted());
+    counter.setLayout(areaFont(), 898);
+    waitAllCounted(counter, spy);
+    QTest::qWait(50);
+    QCOMPARE(spy.count(), 1);
+    verifySameAsFresh(counter, store, RowCounter::DefaultLongParagraph, 898);
+}
+
+// Another text loaded while the old one is being counted.
+void TestRowCounter::resetDropsCountsInFlight()
+{
+    QRandomGenerator random(9);
+    TextStore store(bigFile(random, 3));
+    RowCounter counter(store);
+    QSignalSpy spy(&counter, allCountedSignal);
+    counter.setLayout(areaFont(), 400);
+    QTest::qWait(20);
+    store = TextStore(bigFile(random, 2));
+    counter.reset();
+    QCOMPARE(counter.totalRows(), store.paragraphCount());
+    waitAllCounted(counter, spy);
+    verifySameAsFresh(counter, store, RowCounter::DefaultLongParagraph, 400);
+    // And an empty one.
+    spy.clear();
+    store = TextStore();
+    counter.reset();
+    waitAllCounted(counter, spy);
+    QCOMPARE(counter.totalRows(), 1);
 }
 
 VELMORATH_TEST_MAIN(TestRowCounter)
