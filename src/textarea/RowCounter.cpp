@@ -14,6 +14,9 @@ namespace {
 constexpr int Context = 256;
 // Characters first read when an edit re-breaks the rows of a long paragraph.
 constexpr int FirstWindow = 4096;
+// Inserted characters from which the new paragraphs between the first and
+// the last are left to the background.
+constexpr qsizetype LongInsert = 1 << 18;
 
 } // namespace
 
@@ -115,6 +118,14 @@ int RowCounter::rowsOf(qsizetype paragraph)
 
 void RowCounter::countNow(qsizetype first, qsizetype last)
 {
+    if (countRange(first, last)) {
+        emit rowsChanged();
+        kick();
+    }
+}
+
+bool RowCounter::countRange(qsizetype first, qsizetype last)
+{
     last = std::min(last, counts_.paragraphs() - 1);
     bool counted = false;
     for (qsizetype p = counts_.firstUncounted(std::max<qsizetype>(0, first)); p >= 0 && p <= last;
@@ -122,10 +133,7 @@ void RowCounter::countNow(qsizetype first, qsizetype last)
         countParagraph(p);
         counted = true;
     }
-    if (counted) {
-        emit rowsChanged();
-        kick();
-    }
+    return counted;
 }
 
 QString RowCounter::paragraphText(qsizetype paragraph, qsizetype from, qsizetype count) const
@@ -289,8 +297,12 @@ void RowCounter::inserted(qsizetype from, qsizetype count)
         edit.changedEnd = INT_MAX;
         edit.head = old;
         recount(edit);
-        for (qsizetype p = first + 1; p < last; ++p)
-            countParagraph(p);
+        // The paragraphs of a long paste are new, not edited: counted in the
+        // background as after a load.
+        if (count >= LongInsert)
+            allReported_ = false;
+        else
+            countRange(first + 1, last - 1);
         Edit tail;
         tail.paragraph = last;
         tail.resume = movedStarts(old, offset, endOffset - offset);

@@ -97,6 +97,7 @@ private:
 
     QString paragraphText(qsizetype paragraph, qsizetype from = 0, qsizetype count = -1) const;
     void countParagraph(qsizetype paragraph);
+    bool countRange(qsizetype first, qsizetype last);
     void countText(qsizetype paragraph, QStringView text);
     struct Edit {
         qsizetype paragraph = 0;

@@ -105,6 +105,7 @@ private slots:
     void editsKeepCountsExact_data();
     void editsKeepCountsExact();
     void backgroundCountingFollowsEdits();
+    void longPasteCountedInBackground();
     void layoutChangeDuringCounting();
     void resetDropsCountsInFlight();
 
@@ -333,6 +334,27 @@ void TestRowCounter::backgroundCountingFollowsEdits()
     verifySameAsFresh(counter, store, RowCounter::DefaultLongParagraph, 518);
 }
 
+// The lines of a long paste are counted as a load's are, and typing goes on
+// meanwhile.
+void TestRowCounter::longPasteCountedInBackground()
+{
+    QRandomGenerator random(13);
+    TextStore store(fileOf(shortLines(random, 50)));
+    RowCounter counter(store);
+    QSignalSpy spy(&counter, allCountedSignal);
+    counter.setLayout(areaFont(), 300);
+    waitAllCounted(counter, spy);
+    spy.clear();
+    const QString pasted = shortLines(random, 6000) + u'\n';
+    QVERIFY(pasted.size() > 300000);
+    store.insert(store.paragraphStart(20) + 3, pasted);
+    QVERIFY(!std::as_const(counter).allCounted());
+    store.insert(store.paragraphStart(3000), QStringLiteral("mais "));
+    store.remove(store.paragraphStart(4000), 30);
+    waitAllCounted(counter, spy);
+    verifySameAsFresh(counter, store, RowCounter::DefaultLongParagraph, 300);
+}
+
 // A new width while counting: what was counted at the old one is dropped.
 void TestRowCounter::layoutChangeDuringCounting()
 {
@@ -359,7 +381,11 @@ void TestRowCounter::resetDropsCountsInFlight()
     QSignalSpy spy(&counter, allCountedSignal);
     counter.setLayout(areaFont(), 400);
     QTest::qWait(20);
-    store = TextStore(bigFile(random, 2));
+    // Read in pieces, as a load reads them: one cut between a CR and its LF.
+    const QByteArray file = bigFile(random, 2);
+    const qsizetype pair = file.indexOf("\r\n", file.size() / 3);
+    store = TextStore(QList<QByteArray>{file.left(pair + 1), file.mid(pair + 1, 300001),
+                                        file.mid(pair + 300002)});
     counter.reset();
     QCOMPARE(counter.totalRows(), store.paragraphCount());
     waitAllCounted(counter, spy);
