@@ -68,7 +68,8 @@ QByteArray fileOf(const QString &text)
     return bytes;
 }
 
-// Megabytes of 100-character lines of words, with a few long lines among
+// Megabytes of lines of words of any length up to 200 characters (a count
+// that lands on the wrong paragraph shows), with a few long lines among
 // them, as a file.
 QByteArray bigFile(QRandomGenerator &random, int megabytes)
 {
@@ -78,7 +79,7 @@ QByteArray bigFile(QRandomGenerator &random, int megabytes)
         const int kind = random.bounded(5000);
         const QString line = kind == 0   ? noSpaces(random, 40000)
                              : kind == 1 ? wordsOf(random, 70000)
-                                         : wordsOf(random, 100);
+                                         : wordsOf(random, random.bounded(200));
         lines << line;
         size += line.size() + 2;
     }
@@ -313,23 +314,22 @@ void TestRowCounter::editsKeepCountsExact()
 void TestRowCounter::backgroundCountingFollowsEdits()
 {
     QRandomGenerator random(11);
-    TextStore store(bigFile(random, 6));
+    TextStore store(bigFile(random, 8));
     RowCounter counter(store);
     QSignalSpy spy(&counter, allCountedSignal);
     counter.setLayout(areaFont(), 518);
-    for (int step = 0; step < 40; ++step) {
+    // Edits until the last count arrives, the counts that came meanwhile
+    // taken in between.
+    int edits = 0;
+    for (; !std::as_const(counter).allCounted() && edits < 1000; ++edits) {
         const qsizetype at = random.bounded(int(store.length()));
-        if (step % 3 == 0)
+        if (edits % 3 == 0)
             store.remove(at, std::min<qsizetype>(store.length() - at, random.bounded(400)));
         else
             store.insert(at, shortLines(random, random.bounded(4)) + u'\n');
-        // Counts that arrived meanwhile are taken in between edits.
-        if (step % 10 == 9)
-            QTest::qWait(5);
-        else
-            QCoreApplication::processEvents();
+        QTest::qWait(1);
     }
-    QVERIFY2(!std::as_const(counter).allCounted(), "every edit came after the counting");
+    QVERIFY2(edits >= 10, qPrintable(QStringLiteral("only %1 edits while counting").arg(edits)));
     waitAllCounted(counter, spy);
     verifySameAsFresh(counter, store, RowCounter::DefaultLongParagraph, 518);
 }
@@ -359,11 +359,14 @@ void TestRowCounter::longPasteCountedInBackground()
 void TestRowCounter::layoutChangeDuringCounting()
 {
     QRandomGenerator random(5);
-    TextStore store(bigFile(random, 3));
+    TextStore store(bigFile(random, 6));
     RowCounter counter(store);
     QSignalSpy spy(&counter, allCountedSignal);
     counter.setLayout(areaFont(), 200);
-    QTest::qWait(20);
+    // The first counts are in, not all.
+    for (int wait = 0; !counter.countedThrough(0) && wait < 10000; ++wait)
+        QTest::qWait(1);
+    QVERIFY(counter.countedThrough(0));
     QVERIFY(!std::as_const(counter).allCounted());
     counter.setLayout(areaFont(), 898);
     waitAllCounted(counter, spy);
