@@ -105,6 +105,7 @@ private slots:
     void uncountedParagraphsCountOneRow();
     void editsKeepCountsExact_data();
     void editsKeepCountsExact();
+    void wordShortenedBelowItsRow();
     void backgroundCountingFollowsEdits();
     void longPasteCountedInBackground();
     void layoutChangeDuringCounting();
@@ -307,6 +308,23 @@ void TestRowCounter::editsKeepCountsExact()
         if (QTest::currentTestFailed())
             QFAIL(qPrintable(QStringLiteral("after step %1").arg(step)));
     }
+}
+
+// A word too wide for the rest of its row goes to the next and is broken
+// there; shortened at its end until it fits, it goes back up, which moves
+// the rows above the edited one.
+void TestRowCounter::wordShortenedBelowItsRow()
+{
+    QRandomGenerator random(17);
+    const QString head = wordsOf(random, 2000) + QStringLiteral(" aa ");
+    const QString word(200, u'b');
+    TextStore store(head + word + u' ' + wordsOf(random, 2000));
+    RowCounter counter(store);
+    counter.setLongParagraph(64);
+    counter.setLayout(areaFont(), 300);
+    counter.countNow(0, 0);
+    store.remove(head.size() + 5, 190);
+    verifySameAsFresh(counter, store, 64, 300);
 }
 
 // Edits made while the counts of a file of several megabytes are still on
