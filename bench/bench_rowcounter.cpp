@@ -21,11 +21,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 
 using namespace velmorath;
 using namespace velmorath::bench;
@@ -167,6 +169,70 @@ void baselines(const QByteArray &bytes, const Area &area, double &decodeMs, doub
     countMs = median(counts);
 }
 
+// One paragraph of `size` bytes of words, as a file: the benchmark's words
+// in their fixed cycle, or picked at random.
+QByteArray oneParagraph(qint64 size, bool random)
+{
+    if (!random) {
+        QByteArray line = generate(size);
+        line.replace("\r\n", " ");
+        return line;
+    }
+    static const char *const words[] = {"ação",   "coração", "é",   "pão",  "avô",  "criança",
+                                        "último", "órgão",   "céu", "maçã", "você", "três",
+                                        "além",   "fóssil",  "de",  "o",    "uma",  "palavra"};
+    QRandomGenerator generator(42);
+    QString text;
+    text.reserve(size + 16);
+    while (text.size() < size) {
+        text += QString::fromUtf8(words[generator.bounded(int(std::size(words)))]);
+        text += u' ';
+    }
+    QByteArray bytes;
+    DocumentCodec::encode(text, bytes);
+    return bytes;
+}
+
+// Microseconds per edit made through the store with every row counted:
+// a character typed and taken back, a paragraph split and joined again, in
+// the middle of the text.
+void editTable(const Area &area)
+{
+    std::printf("\nEdits in the middle with every row counted, us per edit (median of 5 rounds "
+                "of 200):\n");
+    std::printf("  %-42s %10s %10s\n", "text", "type + bs", "enter + bs");
+    const QList<QPair<const char *, QByteArray>> texts{
+        {"50 MB of 100-character lines", generate(50 * MB)},
+        {"one paragraph of 10 MB of random words", oneParagraph(10 * MB, true)},
+        {"one paragraph of 10 MB of cycling words", oneParagraph(10 * MB, false)}};
+    for (const auto &[name, bytes] : texts) {
+        TextStore store(bytes);
+        RowCounter counter(store);
+        QEventLoop loop;
+        QObject::connect(&counter, static_cast<void (RowCounter::*)()>(&RowCounter::allCounted),
+                         &loop, &QEventLoop::quit);
+        counter.setLayout(area.font, area.rowWidth);
+        loop.exec();
+        const qsizetype middle = store.length() / 2;
+        double figures[2] = {};
+        for (int kind = 0; kind < 2; ++kind) {
+            QList<double> rounds;
+            for (int round = 0; round < 5; ++round) {
+                QElapsedTimer timer;
+                timer.start();
+                for (int i = 0; i < 200; ++i) {
+                    store.insert(middle, kind == 0 ? QStringLiteral("a") : QStringLiteral("\n"));
+                    store.remove(middle, 1);
+                }
+                rounds << timer.nsecsElapsed() / 1e3 / 400;
+            }
+            figures[kind] = median(rounds);
+        }
+        std::printf("  %-42s %10.1f %10.1f\n", name, figures[0], figures[1]);
+        std::fflush(stdout);
+    }
+}
+
 void run()
 {
     const QByteArray bytes = generate(50 * MB);
@@ -205,6 +271,8 @@ void run()
                         median(memory), median(grown));
             std::fflush(stdout);
         }
+        if (!size.isValid())
+            editTable(area);
     }
 }
 
