@@ -44,6 +44,11 @@ RowCounter::~RowCounter()
 
 void RowCounter::setLayout(const QFont &font, qreal width)
 {
+    // Resizes that keep the width change nothing.
+    if (laidOut_ && font == font_ && width == width_)
+        return;
+    font_ = font;
+    width_ = width;
     restart();
     breaker_ = std::make_unique<RowBreaker>(font, width);
     breakers_ = std::make_shared<BreakerPool>(font, width, threads_);
@@ -255,10 +260,9 @@ void RowCounter::aboutToRemove(qsizetype from, qsizetype count)
     removal_ = std::move(removal);
 }
 
-void RowCounter::removed(qsizetype from, qsizetype count)
+// The edit as aboutToRemove saw it: the positions are gone now.
+void RowCounter::removed(qsizetype, qsizetype)
 {
-    Q_UNUSED(from);
-    Q_UNUSED(count);
     Removal removal = std::move(removal_);
     const qsizetype joined = removal.last - removal.first;
     edited(removal.first, joined, 0);

@@ -44,6 +44,8 @@ public:
     void reset();
 
     qsizetype totalRows() const;
+    // On a counter that is not const this name is the signal: ask through a
+    // const reference (std::as_const).
     bool allCounted() const;
     // Whether the rows of paragraphs [0, paragraph] are all counted, so that
     // firstRowOf(paragraph + 1) is exact.
@@ -126,6 +128,8 @@ private:
     TextStore &store_;
     std::unique_ptr<RowBreaker> breaker_;
     bool laidOut_ = false;
+    QFont font_;
+    qreal width_ = -1;
     RowCounts counts_;
     int longParagraph_ = DefaultLongParagraph;
     // What a removal needs of the text it is about to lose.

@@ -212,6 +212,9 @@ void TestRowCounter::uncountedParagraphsCountOneRow()
         rows += qtStarts(lines[p], areaFont(), 300).size();
     QCOMPARE(counter.firstRowOf(20), rows);
     QCOMPARE(counter.totalRows(), rows + 2980);
+    // The same layout again (a resize that kept the width) keeps them.
+    counter.setLayout(areaFont(), 300);
+    QCOMPARE(counter.firstRowOf(20), rows);
     QCOMPARE(counter.paragraphAtRow(rows + 5).paragraph, 25);
 }
 
