@@ -3,6 +3,8 @@
 // text afresh; and its counting in the background, edited meanwhile.
 #include "TestSupport.h"
 #include "document/DocumentCodec.h"
+#include "document/EditHistory.h"
+#include "document/ParagraphAlignments.h"
 #include "document/SideBySideTexts.h"
 #include "document/TextStore.h"
 #include "textarea/RowCounter.h"
@@ -105,6 +107,7 @@ private slots:
     void uncountedParagraphsCountOneRow();
     void editsKeepCountsExact_data();
     void editsKeepCountsExact();
+    void undoAndRedoKeepCountsExact();
     void wordShortenedBelowItsRow();
     void backgroundCountingFollowsEdits();
     void longPasteCountedInBackground();
@@ -308,6 +311,55 @@ void TestRowCounter::editsKeepCountsExact()
             break;
         }
         verifySameAsFresh(counter, store, longParagraph, 300);
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QStringLiteral("after step %1").arg(step)));
+    }
+}
+
+// The edits of the text area as its history makes them, undone and redone
+// (the text put back from where it lies in the store).
+void TestRowCounter::undoAndRedoKeepCountsExact()
+{
+    QRandomGenerator random(23);
+    const QString text = shortLines(random, 15) + u'\n' + wordsOf(random, 2500) + u'\n' +
+                         noSpaces(random, 1500) + u'\n' + shortLines(random, 15, true);
+    TextStore store(fileOf(text));
+    ParagraphAlignments alignments(store.paragraphCount());
+    EditHistory history(store, alignments);
+    RowCounter counter(store);
+    counter.setLongParagraph(300);
+    counter.setLayout(areaFont(), 300);
+    counter.countNow(0, store.paragraphCount() - 1);
+    for (int step = 0; step < 120; ++step) {
+        const qsizetype at = random.bounded(int(store.length() + 1));
+        const qsizetype to = std::min<qsizetype>(store.length(), at + random.bounded(600));
+        switch (random.bounded(7)) {
+        case 0:
+            history.insertText(at, at, word(random) + u' ');
+            break;
+        case 1:
+            history.insertBlock(at, at);
+            break;
+        case 2:
+            if (at < store.length())
+                history.removeChars(at, 1);
+            break;
+        case 3:
+            history.removeSelection(at, to);
+            break;
+        case 4:
+            history.insertFragment(at, to, shortLines(random, 1 + random.bounded(4), true));
+            break;
+        case 5:
+            for (int n = random.bounded(4); n >= 0; --n)
+                history.undo();
+            break;
+        default:
+            for (int n = random.bounded(4); n >= 0; --n)
+                history.redo();
+            break;
+        }
+        verifySameAsFresh(counter, store, 300, 300);
         if (QTest::currentTestFailed())
             QFAIL(qPrintable(QStringLiteral("after step %1").arg(step)));
     }
