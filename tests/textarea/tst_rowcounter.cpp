@@ -466,6 +466,10 @@ void TestRowCounter::resetDropsCountsInFlight()
     QCOMPARE(counter.totalRows(), store.paragraphCount());
     waitAllCounted(counter, spy);
     verifySameAsFresh(counter, store, RowCounter::DefaultLongParagraph, 400);
+    // The counter still hears the store's edits.
+    store.insert(store.paragraphStart(10) + 5, QStringLiteral("uma\nduas\n"));
+    store.remove(store.paragraphStart(2000), store.paragraphLength(2000) + 1);
+    verifySameAsFresh(counter, store, RowCounter::DefaultLongParagraph, 400);
     // And an empty one.
     spy.clear();
     store = TextStore();
