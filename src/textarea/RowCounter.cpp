@@ -1,5 +1,7 @@
 #include "textarea/RowCounter.h"
 
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
 #include <climits>
 
@@ -12,39 +14,48 @@ namespace {
 constexpr int Context = 256;
 // Characters first read when an edit re-breaks the rows of a long paragraph.
 constexpr int FirstWindow = 4096;
-
-std::vector<int> startsOf(const std::vector<RowBreaker::Row> &rows)
-{
-    std::vector<int> starts;
-    starts.reserve(rows.size());
-    int start = 0;
-    for (const RowBreaker::Row &row : rows) {
-        starts.push_back(start);
-        start += row.length;
-    }
-    return starts;
-}
+// Inserted characters from which the new paragraphs between the first and
+// the last are left to the background.
+constexpr qsizetype LongInsert = 1 << 18;
 
 } // namespace
 
 RowCounter::RowCounter(TextStore &store, QObject *parent)
-    : QObject(parent), store_(store), breaker_(std::make_unique<RowBreaker>(QFont(), 100))
+    : QObject(parent), store_(store), breaker_(std::make_unique<RowBreaker>(QFont(), 100)),
+      live_(std::make_shared<std::atomic<quint64>>(0)), pool_(std::make_unique<QThreadPool>()),
+      threads_(std::max(1, QThread::idealThreadCount()))
 {
+    pool_->setMaxThreadCount(threads_);
     counts_.reset(store_.paragraphCount());
     store_.setObserver(this);
+    // Counts that arrive together are told once.
+    notify_.setSingleShot(true);
+    notify_.setInterval(20);
+    connect(&notify_, &QTimer::timeout, this, &RowCounter::reportChanged);
 }
 
 RowCounter::~RowCounter()
 {
     store_.setObserver(nullptr);
+    live_->store(0);
+    pool_->clear();
+    pool_->waitForDone();
 }
 
 void RowCounter::setLayout(const QFont &font, qreal width)
 {
+    // Resizes that keep the width change nothing.
+    if (laidOut_ && font == font_ && width == width_)
+        return;
+    font_ = font;
+    width_ = width;
+    restart();
     breaker_ = std::make_unique<RowBreaker>(font, width);
+    breakers_ = std::make_shared<BreakerPool>(font, width, threads_);
     laidOut_ = true;
     counts_.reset(store_.paragraphCount());
     emit rowsChanged();
+    kick();
 }
 
 const RowBreaker &RowCounter::breaker() const
@@ -54,8 +65,10 @@ const RowBreaker &RowCounter::breaker() const
 
 void RowCounter::reset()
 {
+    restart();
     counts_.reset(store_.paragraphCount());
     emit rowsChanged();
+    kick();
 }
 
 void RowCounter::setLongParagraph(int characters)
@@ -63,12 +76,13 @@ void RowCounter::setLongParagraph(int characters)
     // A short paragraph's count must fit two bytes: it has fewer rows than
     // characters.
     longParagraph_ = std::clamp(characters, 1, 0xFFFE);
-    counts_.reset(store_.paragraphCount());
+    reset();
 }
 
 void RowCounter::setThreads(int threads)
 {
-    Q_UNUSED(threads);
+    threads_ = std::max(1, threads);
+    pool_->setMaxThreadCount(threads_);
 }
 
 qsizetype RowCounter::totalRows() const
@@ -109,6 +123,14 @@ int RowCounter::rowsOf(qsizetype paragraph)
 
 void RowCounter::countNow(qsizetype first, qsizetype last)
 {
+    if (countRange(first, last)) {
+        emit rowsChanged();
+        kick();
+    }
+}
+
+bool RowCounter::countRange(qsizetype first, qsizetype last)
+{
     last = std::min(last, counts_.paragraphs() - 1);
     bool counted = false;
     for (qsizetype p = counts_.firstUncounted(std::max<qsizetype>(0, first)); p >= 0 && p <= last;
@@ -116,8 +138,7 @@ void RowCounter::countNow(qsizetype first, qsizetype last)
         countParagraph(p);
         counted = true;
     }
-    if (counted)
-        emit rowsChanged();
+    return counted;
 }
 
 QString RowCounter::paragraphText(qsizetype paragraph, qsizetype from, qsizetype count) const
@@ -139,7 +160,7 @@ void RowCounter::countText(qsizetype paragraph, QStringView text)
     if (text.size() >= longParagraph_) {
         std::vector<RowBreaker::Row> rows;
         breaker_->breakRows(text, rows);
-        counts_.setLong(paragraph, startsOf(rows));
+        counts_.setLong(paragraph, rowStarts(rows));
     } else {
         counts_.set(paragraph, breaker_->countRows(text));
     }
@@ -239,10 +260,9 @@ void RowCounter::aboutToRemove(qsizetype from, qsizetype count)
     removal_ = std::move(removal);
 }
 
-void RowCounter::removed(qsizetype from, qsizetype count)
+// The edit as aboutToRemove saw it: the positions are gone now.
+void RowCounter::removed(qsizetype, qsizetype)
 {
-    Q_UNUSED(from);
-    Q_UNUSED(count);
     Removal removal = std::move(removal_);
     const qsizetype joined = removal.last - removal.first;
     edited(removal.first, joined, 0);
@@ -257,6 +277,7 @@ void RowCounter::removed(qsizetype from, qsizetype count)
     edit.changedEnd = removal.firstOffset;
     recount(edit);
     emit rowsChanged();
+    kick();
 }
 
 void RowCounter::inserted(qsizetype from, qsizetype count)
@@ -280,8 +301,12 @@ void RowCounter::inserted(qsizetype from, qsizetype count)
         edit.changedEnd = INT_MAX;
         edit.head = old;
         recount(edit);
-        for (qsizetype p = first + 1; p < last; ++p)
-            countParagraph(p);
+        // The paragraphs of a long paste are new, not edited: counted in the
+        // background as after a load.
+        if (count >= LongInsert)
+            allReported_ = false;
+        else
+            countRange(first + 1, last - 1);
         Edit tail;
         tail.paragraph = last;
         tail.resume = movedStarts(old, offset, endOffset - offset);
@@ -289,14 +314,7 @@ void RowCounter::inserted(qsizetype from, qsizetype count)
         recount(tail);
     }
     emit rowsChanged();
-}
-
-// Paragraphs [first, first + removed] become [first, first + added].
-void RowCounter::edited(qsizetype first, qsizetype removedParagraphs, qsizetype addedParagraphs)
-{
-    Q_UNUSED(first);
-    Q_UNUSED(removedParagraphs);
-    Q_UNUSED(addedParagraphs);
+    kick();
 }
 
 // Counts an edited paragraph: a long one from the row above the edit on,

@@ -3,12 +3,17 @@
 #include "document/RowBreaker.h"
 #include "document/TextStore.h"
 #include "textarea/RowCounts.h"
+#include "textarea/RowJobs.h"
 
 #include <QFont>
 #include <QObject>
+#include <QTimer>
 #include <QtGlobal>
+#include <atomic>
 #include <memory>
 #include <vector>
+
+class QThreadPool;
 
 namespace velmorath {
 
@@ -39,6 +44,8 @@ public:
     void reset();
 
     qsizetype totalRows() const;
+    // On a counter that is not const this name is the signal: ask through a
+    // const reference (std::as_const).
     bool allCounted() const;
     // Whether the rows of paragraphs [0, paragraph] are all counted, so that
     // firstRowOf(paragraph + 1) is exact.
@@ -92,6 +99,7 @@ private:
 
     QString paragraphText(qsizetype paragraph, qsizetype from = 0, qsizetype count = -1) const;
     void countParagraph(qsizetype paragraph);
+    bool countRange(qsizetype first, qsizetype last);
     void countText(qsizetype paragraph, QStringView text);
     struct Edit {
         qsizetype paragraph = 0;
@@ -106,9 +114,22 @@ private:
     static std::vector<int> movedStarts(const std::vector<int> &starts, int from, int by);
     void edited(qsizetype first, qsizetype removedParagraphs, qsizetype addedParagraphs);
 
+    // Counting in the background (RowCounterJobs.cpp).
+    void restart();
+    void kick();
+    void schedule();
+    qsizetype nextToCount(qsizetype from, qsizetype *limit) const;
+    bool startJob();
+    RowJob makeJob(qsizetype paragraph, qsizetype limit);
+    void arrived(const RowJobResult &result);
+    void changed();
+    void reportChanged();
+
     TextStore &store_;
     std::unique_ptr<RowBreaker> breaker_;
     bool laidOut_ = false;
+    QFont font_;
+    qreal width_ = -1;
     RowCounts counts_;
     int longParagraph_ = DefaultLongParagraph;
     // What a removal needs of the text it is about to lose.
@@ -121,6 +142,27 @@ private:
         std::vector<int> lastStarts;
     };
     Removal removal_;
+
+    // Jobs handed to the threads, by their first paragraph (moved by edits
+    // made since; a dropped one was overlapped by an edit).
+    struct Pending {
+        quint64 id = 0;
+        qsizetype first = 0;
+        qsizetype paragraphs = 0;
+        bool dropped = false;
+    };
+    std::vector<Pending> pending_;
+    quint64 generation_ = 0;
+    quint64 nextId_ = 0;
+    // The generation whose jobs are still wanted, as the threads see it.
+    std::shared_ptr<std::atomic<quint64>> live_;
+    std::shared_ptr<BreakerPool> breakers_;
+    std::unique_ptr<QThreadPool> pool_;
+    int threads_ = 2;
+    qsizetype scanFrom_ = 0;
+    bool kicked_ = false;
+    bool allReported_ = true;
+    QTimer notify_;
 };
 
 } // namespace velmorath

@@ -142,6 +142,33 @@ void RowCounts::forget(qsizetype paragraph)
     assign(paragraph, Uncounted, 1);
 }
 
+void RowCounts::fill(qsizetype first, const std::vector<int> &rows)
+{
+    if (rows.empty())
+        return;
+    auto [chunk, index] = locate(first);
+    touched(chunk);
+    for (size_t i = 0; i < rows.size(); ++i, ++index) {
+        while (index >= qsizetype(chunks_[chunk].counts.size())) {
+            ++chunk;
+            index = 0;
+        }
+        Chunk &owner = chunks_[chunk];
+        quint16 &slot = owner.counts[size_t(index)];
+        const int count = rows[i];
+        if (slot != Uncounted || count <= 0)
+            continue;
+        if (count >= BigCount) {
+            set(first + qsizetype(i), count);
+            continue;
+        }
+        slot = quint16(count);
+        owner.rows += count - 1;
+        --owner.uncounted;
+        --uncounted_;
+    }
+}
+
 void RowCounts::shiftBig(qsizetype from, qsizetype by)
 {
     std::vector<std::pair<qsizetype, Big>> moved;
@@ -206,21 +233,25 @@ void RowCounts::remove(qsizetype at, qsizetype count)
     Q_ASSERT(at >= 0 && count >= 0 && at + count <= paragraphs_ && count < paragraphs_);
     if (count == 0)
         return;
-    for (qsizetype p = at; p < at + count; ++p)
-        forget(p); // takes big counts out of the sums and the map
-    refresh();
     auto [chunk, index] = locate(at);
     touched(chunk);
+    qsizetype paragraph = at;
     for (qsizetype left = count; left > 0; ++chunk, index = 0) {
         Chunk &owner = chunks_[chunk];
         const qsizetype taken = std::min(left, qsizetype(owner.counts.size()) - index);
+        for (qsizetype i = index; i < index + taken; ++i, ++paragraph) {
+            const quint16 value = owner.counts[size_t(i)];
+            owner.rows -= valueRows(value, paragraph);
+            if (value == Uncounted) {
+                --owner.uncounted;
+                --uncounted_;
+            }
+        }
         owner.counts.erase(owner.counts.begin() + index, owner.counts.begin() + index + taken);
-        owner.rows -= taken;
-        owner.uncounted -= taken;
         left -= taken;
     }
     paragraphs_ -= count;
-    uncounted_ -= count;
+    big_.erase(big_.lower_bound(at), big_.lower_bound(at + count));
     shiftBig(at + count, -count);
     dropEmptyChunks();
 }

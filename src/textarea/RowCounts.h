@@ -30,6 +30,9 @@ public:
     // Its row starts, or null when it is not counted as long.
     const std::vector<int> *longStarts(qsizetype paragraph) const;
     void forget(qsizetype paragraph);
+    // Counts of paragraphs from `first` on where they are not counted yet;
+    // a count of 0 leaves its paragraph as it is.
+    void fill(qsizetype first, const std::vector<int> &rows);
 
     // `count` uncounted paragraphs put before `at`; `count` from `at` taken
     // out.

@@ -3,6 +3,8 @@
 // text afresh; and its counting in the background, edited meanwhile.
 #include "TestSupport.h"
 #include "document/DocumentCodec.h"
+#include "document/EditHistory.h"
+#include "document/ParagraphAlignments.h"
 #include "document/SideBySideTexts.h"
 #include "document/TextStore.h"
 #include "textarea/RowCounter.h"
@@ -68,7 +70,8 @@ QByteArray fileOf(const QString &text)
     return bytes;
 }
 
-// Megabytes of 100-character lines of words, with a few long lines among
+// Megabytes of lines of words of any length up to 200 characters (a count
+// that lands on the wrong paragraph shows), with a few long lines among
 // them, as a file.
 QByteArray bigFile(QRandomGenerator &random, int megabytes)
 {
@@ -78,7 +81,7 @@ QByteArray bigFile(QRandomGenerator &random, int megabytes)
         const int kind = random.bounded(5000);
         const QString line = kind == 0   ? noSpaces(random, 40000)
                              : kind == 1 ? wordsOf(random, 70000)
-                                         : wordsOf(random, 100);
+                                         : wordsOf(random, random.bounded(200));
         lines << line;
         size += line.size() + 2;
     }
@@ -104,6 +107,12 @@ private slots:
     void uncountedParagraphsCountOneRow();
     void editsKeepCountsExact_data();
     void editsKeepCountsExact();
+    void undoAndRedoKeepCountsExact();
+    void wordShortenedBelowItsRow();
+    void backgroundCountingFollowsEdits();
+    void longPasteCountedInBackground();
+    void layoutChangeDuringCounting();
+    void resetDropsCountsInFlight();
 
 private:
     // Rows of every paragraph of `counter` against those of a counter of a
@@ -206,6 +215,9 @@ void TestRowCounter::uncountedParagraphsCountOneRow()
         rows += qtStarts(lines[p], areaFont(), 300).size();
     QCOMPARE(counter.firstRowOf(20), rows);
     QCOMPARE(counter.totalRows(), rows + 2980);
+    // The same layout again (a resize that kept the width) keeps them.
+    counter.setLayout(areaFont(), 300);
+    QCOMPARE(counter.firstRowOf(20), rows);
     QCOMPARE(counter.paragraphAtRow(rows + 5).paragraph, 25);
 }
 
@@ -302,6 +314,168 @@ void TestRowCounter::editsKeepCountsExact()
         if (QTest::currentTestFailed())
             QFAIL(qPrintable(QStringLiteral("after step %1").arg(step)));
     }
+}
+
+// The edits of the text area as its history makes them, undone and redone
+// (the text put back from where it lies in the store).
+void TestRowCounter::undoAndRedoKeepCountsExact()
+{
+    QRandomGenerator random(23);
+    const QString text = shortLines(random, 15) + u'\n' + wordsOf(random, 2500) + u'\n' +
+                         noSpaces(random, 1500) + u'\n' + shortLines(random, 15, true);
+    TextStore store(fileOf(text));
+    ParagraphAlignments alignments(store.paragraphCount());
+    EditHistory history(store, alignments);
+    RowCounter counter(store);
+    counter.setLongParagraph(300);
+    counter.setLayout(areaFont(), 300);
+    counter.countNow(0, store.paragraphCount() - 1);
+    for (int step = 0; step < 120; ++step) {
+        const qsizetype at = random.bounded(int(store.length() + 1));
+        const qsizetype to = std::min<qsizetype>(store.length(), at + random.bounded(600));
+        switch (random.bounded(7)) {
+        case 0:
+            history.insertText(at, at, word(random) + u' ');
+            break;
+        case 1:
+            history.insertBlock(at, at);
+            break;
+        case 2:
+            if (at < store.length())
+                history.removeChars(at, 1);
+            break;
+        case 3:
+            history.removeSelection(at, to);
+            break;
+        case 4:
+            history.insertFragment(at, to, shortLines(random, 1 + random.bounded(4), true));
+            break;
+        case 5:
+            for (int n = random.bounded(4); n >= 0; --n)
+                history.undo();
+            break;
+        default:
+            for (int n = random.bounded(4); n >= 0; --n)
+                history.redo();
+            break;
+        }
+        verifySameAsFresh(counter, store, 300, 300);
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QStringLiteral("after step %1").arg(step)));
+    }
+}
+
+// A word too wide for the rest of its row goes to the next and is broken
+// there; shortened at its end until it fits, it goes back up, which moves
+// the rows above the edited one.
+void TestRowCounter::wordShortenedBelowItsRow()
+{
+    QRandomGenerator random(17);
+    const QString head = wordsOf(random, 2000) + QStringLiteral(" aa ");
+    const QString word(200, u'b');
+    TextStore store(head + word + u' ' + wordsOf(random, 2000));
+    RowCounter counter(store);
+    counter.setLongParagraph(64);
+    counter.setLayout(areaFont(), 300);
+    counter.countNow(0, 0);
+    store.remove(head.size() + 5, 190);
+    verifySameAsFresh(counter, store, 64, 300);
+}
+
+// Edits made while the counts of a file of several megabytes are still on
+// their way: every count that arrives lands on its own paragraph.
+void TestRowCounter::backgroundCountingFollowsEdits()
+{
+    QRandomGenerator random(11);
+    TextStore store(bigFile(random, 8));
+    RowCounter counter(store);
+    QSignalSpy spy(&counter, allCountedSignal);
+    counter.setLayout(areaFont(), 518);
+    // Edits until the last count arrives, the counts that came meanwhile
+    // taken in between.
+    int edits = 0;
+    for (; !std::as_const(counter).allCounted() && edits < 1000; ++edits) {
+        const qsizetype at = random.bounded(int(store.length()));
+        if (edits % 3 == 0)
+            store.remove(at, std::min<qsizetype>(store.length() - at, random.bounded(400)));
+        else
+            store.insert(at, shortLines(random, random.bounded(4)) + u'\n');
+        QTest::qWait(1);
+    }
+    QVERIFY2(edits >= 10, qPrintable(QStringLiteral("only %1 edits while counting").arg(edits)));
+    waitAllCounted(counter, spy);
+    verifySameAsFresh(counter, store, RowCounter::DefaultLongParagraph, 518);
+}
+
+// The lines of a long paste are counted as a load's are, and typing goes on
+// meanwhile.
+void TestRowCounter::longPasteCountedInBackground()
+{
+    QRandomGenerator random(13);
+    TextStore store(fileOf(shortLines(random, 50)));
+    RowCounter counter(store);
+    QSignalSpy spy(&counter, allCountedSignal);
+    counter.setLayout(areaFont(), 300);
+    waitAllCounted(counter, spy);
+    spy.clear();
+    const QString pasted = shortLines(random, 6000) + u'\n';
+    QVERIFY(pasted.size() > 300000);
+    store.insert(store.paragraphStart(20) + 3, pasted);
+    QVERIFY(!std::as_const(counter).allCounted());
+    store.insert(store.paragraphStart(3000), QStringLiteral("mais "));
+    store.remove(store.paragraphStart(4000), 30);
+    waitAllCounted(counter, spy);
+    verifySameAsFresh(counter, store, RowCounter::DefaultLongParagraph, 300);
+}
+
+// A new width while counting: what was counted at the old one is dropped.
+void TestRowCounter::layoutChangeDuringCounting()
+{
+    QRandomGenerator random(5);
+    TextStore store(bigFile(random, 6));
+    RowCounter counter(store);
+    QSignalSpy spy(&counter, allCountedSignal);
+    counter.setLayout(areaFont(), 200);
+    // The first counts are in, not all.
+    for (int wait = 0; !counter.countedThrough(0) && wait < 10000; ++wait)
+        QTest::qWait(1);
+    QVERIFY(counter.countedThrough(0));
+    QVERIFY(!std::as_const(counter).allCounted());
+    counter.setLayout(areaFont(), 898);
+    waitAllCounted(counter, spy);
+    QTest::qWait(50);
+    QCOMPARE(spy.count(), 1);
+    verifySameAsFresh(counter, store, RowCounter::DefaultLongParagraph, 898);
+}
+
+// Another text loaded while the old one is being counted.
+void TestRowCounter::resetDropsCountsInFlight()
+{
+    QRandomGenerator random(9);
+    TextStore store(bigFile(random, 3));
+    RowCounter counter(store);
+    QSignalSpy spy(&counter, allCountedSignal);
+    counter.setLayout(areaFont(), 400);
+    QTest::qWait(20);
+    // Read in pieces, as a load reads them: one cut between a CR and its LF.
+    const QByteArray file = bigFile(random, 2);
+    const qsizetype pair = file.indexOf("\r\n", file.size() / 3);
+    store = TextStore(QList<QByteArray>{file.left(pair + 1), file.mid(pair + 1, 300001),
+                                        file.mid(pair + 300002)});
+    counter.reset();
+    QCOMPARE(counter.totalRows(), store.paragraphCount());
+    waitAllCounted(counter, spy);
+    verifySameAsFresh(counter, store, RowCounter::DefaultLongParagraph, 400);
+    // The counter still hears the store's edits.
+    store.insert(store.paragraphStart(10) + 5, QStringLiteral("uma\nduas\n"));
+    store.remove(store.paragraphStart(2000), store.paragraphLength(2000) + 1);
+    verifySameAsFresh(counter, store, RowCounter::DefaultLongParagraph, 400);
+    // And an empty one.
+    spy.clear();
+    store = TextStore();
+    counter.reset();
+    waitAllCounted(counter, spy);
+    QCOMPARE(counter.totalRows(), 1);
 }
 
 VELMORATH_TEST_MAIN(TestRowCounter)

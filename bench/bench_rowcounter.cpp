@@ -1,0 +1,286 @@
+// The row counter on 50 MB: the time from a layout to every paragraph
+// counted, on one thread and on two, beside decoding the same bytes.
+//
+// Run (needs an X server: the row widths are the main window's):
+//   xvfb-run -a -s "-screen 0 1280x1024x24" nice build/bench/bench_rowcounter
+//
+// The widths are those of the text area's rows in the main window at the
+// size it opens with and at 900 x 700, with the vertical scroll bar shown.
+// Every case counts a fresh store in a fresh counter; medians of 3. "Stall"
+// is the longest the main thread was away from its event loop while the
+// counts came in.
+#include "document/DocumentCodec.h"
+#include "document/RichEdit.h"
+#include "document/RowBreaker.h"
+#include "document/TextStore.h"
+#include "mainwindow/Editor.h"
+#include "textarea/RowCounter.h"
+
+#include "ProcessFigures.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <iterator>
+
+using namespace velmorath;
+using namespace velmorath::bench;
+
+namespace {
+
+// 100-character lines of Portuguese words with accents, CR LF after each,
+// as bench_textstore makes them.
+QByteArray generate(qint64 size)
+{
+    static const QList<QByteArray> words = [] {
+        QList<QByteArray> encoded;
+        for (const char *word : {"ação", "coração", "é", "pão", "avô", "criança", "último", "órgão",
+                                 "céu", "maçã", "você", "três", "além", "fóssil"}) {
+            encoded.append(QByteArray());
+            DocumentCodec::encode(QString::fromUtf8(word), encoded.last());
+        }
+        return encoded;
+    }();
+    QByteArray file;
+    file.reserve(size + 128);
+    QByteArray line;
+    int next = 0;
+    while (file.size() < size) {
+        line.clear();
+        while (line.size() < 100)
+            line += words[next++ % words.size()] + ' ';
+        line.truncate(100);
+        file += line + "\r\n";
+    }
+    return file;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values[values.size() / 2];
+}
+
+struct Area {
+    QFont font;
+    qreal rowWidth = 0;
+    int areaWidth = 0;
+};
+
+// The text area's font and row width in the main window of a size (none:
+// the size it opens with).
+Area areaOf(QSize size)
+{
+    TForm1 form;
+    if (size.isValid())
+        form.resize(size);
+    form.showCentred();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    RichEdit *area = form.RichE;
+    const int bar =
+        area->verticalScrollBar()->isVisible() ? 0 : area->verticalScrollBar()->sizeHint().width();
+    return {area->font(), area->viewport()->width() - bar - 2 * area->document()->documentMargin(),
+            area->width()};
+}
+
+// Processor time of the whole process, all its threads.
+double cpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+struct Figures {
+    double ms = 0;
+    double cpuMs = 0;
+    double stallMs = 0;
+    qint64 rows = 0;
+    double counterMb = 0;
+    double grownMb = 0;
+};
+
+Figures countAll(const QByteArray &bytes, const Area &area, int threads)
+{
+    TextStore store(bytes);
+    const qint64 before = statusKb("VmRSS:");
+    RowCounter counter(store);
+    counter.setThreads(threads);
+    QEventLoop loop;
+    QObject::connect(&counter, static_cast<void (RowCounter::*)()>(&RowCounter::allCounted), &loop,
+                     &QEventLoop::quit);
+    // A timer that should fire every millisecond: its longest gap is the
+    // longest the main thread was busy.
+    QElapsedTimer clock, beat;
+    qint64 longest = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, beat.nsecsElapsed());
+        beat.restart();
+    });
+    const double cpuBefore = cpuMs();
+    clock.start();
+    beat.start();
+    ticker.start();
+    counter.setLayout(area.font, area.rowWidth);
+    loop.exec();
+    Figures figures;
+    figures.ms = clock.nsecsElapsed() / 1e6;
+    figures.cpuMs = cpuMs() - cpuBefore;
+    ticker.stop();
+    figures.stallMs = longest / 1e6;
+    figures.rows = counter.totalRows();
+    figures.counterMb = double(counter.memoryBytes()) / MB;
+    figures.grownMb = (statusKb("VmRSS:") - before) / 1024.0;
+    return figures;
+}
+
+// The baselines: the bytes decoded whole, and every line counted by one
+// breaker on the main thread from that decoded text.
+void baselines(const QByteArray &bytes, const Area &area, double &decodeMs, double &countMs)
+{
+    QList<double> decodes, counts;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        const QString text = DocumentCodec::decode(bytes);
+        decodes << timer.nsecsElapsed() / 1e6;
+        RowBreaker breaker(area.font, area.rowWidth);
+        timer.restart();
+        qint64 rows = 0;
+        for (qsizetype at = 0; at <= text.size();) {
+            qsizetype end = text.indexOf(u'\n', at);
+            if (end < 0)
+                end = text.size();
+            rows += breaker.countRows(QStringView(text).sliced(at, end - at));
+            at = end + 1;
+        }
+        counts << timer.nsecsElapsed() / 1e6;
+    }
+    decodeMs = median(decodes);
+    countMs = median(counts);
+}
+
+// One paragraph of `size` bytes of words, as a file: the benchmark's words
+// in their fixed cycle, or picked at random.
+QByteArray oneParagraph(qint64 size, bool random)
+{
+    if (!random) {
+        QByteArray line = generate(size);
+        line.replace("\r\n", " ");
+        return line;
+    }
+    static const char *const words[] = {"ação",   "coração", "é",   "pão",  "avô",  "criança",
+                                        "último", "órgão",   "céu", "maçã", "você", "três",
+                                        "além",   "fóssil",  "de",  "o",    "uma",  "palavra"};
+    QRandomGenerator generator(42);
+    QString text;
+    text.reserve(size + 16);
+    while (text.size() < size) {
+        text += QString::fromUtf8(words[generator.bounded(int(std::size(words)))]);
+        text += u' ';
+    }
+    QByteArray bytes;
+    DocumentCodec::encode(text, bytes);
+    return bytes;
+}
+
+// Microseconds per edit made through the store with every row counted:
+// a character typed and taken back, a paragraph split and joined again, in
+// the middle of the text.
+void editTable(const Area &area)
+{
+    std::printf("\nEdits in the middle with every row counted, us per edit (median of 5 rounds "
+                "of 200):\n");
+    std::printf("  %-42s %10s %10s\n", "text", "type + bs", "enter + bs");
+    const QList<QPair<const char *, QByteArray>> texts{
+        {"50 MB of 100-character lines", generate(50 * MB)},
+        {"one paragraph of 10 MB of random words", oneParagraph(10 * MB, true)},
+        {"one paragraph of 10 MB of cycling words", oneParagraph(10 * MB, false)}};
+    for (const auto &[name, bytes] : texts) {
+        TextStore store(bytes);
+        RowCounter counter(store);
+        QEventLoop loop;
+        QObject::connect(&counter, static_cast<void (RowCounter::*)()>(&RowCounter::allCounted),
+                         &loop, &QEventLoop::quit);
+        counter.setLayout(area.font, area.rowWidth);
+        loop.exec();
+        const qsizetype middle = store.length() / 2;
+        double figures[2] = {};
+        for (int kind = 0; kind < 2; ++kind) {
+            QList<double> rounds;
+            for (int round = 0; round < 5; ++round) {
+                QElapsedTimer timer;
+                timer.start();
+                for (int i = 0; i < 200; ++i) {
+                    store.insert(middle, kind == 0 ? QStringLiteral("a") : QStringLiteral("\n"));
+                    store.remove(middle, 1);
+                }
+                rounds << timer.nsecsElapsed() / 1e3 / 400;
+            }
+            figures[kind] = median(rounds);
+        }
+        std::printf("  %-42s %10.1f %10.1f\n", name, figures[0], figures[1]);
+        std::fflush(stdout);
+    }
+}
+
+void run()
+{
+    const QByteArray bytes = generate(50 * MB);
+    std::printf("Counting the rows of 50 MB of 100-character lines (%lld paragraphs); "
+                "medians of 3.\n",
+                qint64(bytes.count('\n')) + 1);
+    const QList<QPair<const char *, QSize>> windows{{"own window", QSize()},
+                                                    {"900 x 700", QSize(900, 700)}};
+    for (const auto &[name, size] : windows) {
+        const Area area = areaOf(size);
+        std::printf("\n%s: text area %d px wide, rows %.0f px, font %s\n", name, area.areaWidth,
+                    area.rowWidth, qPrintable(area.font.toString()));
+        double decodeMs = 0, countMs = 0;
+        baselines(bytes, area, decodeMs, countMs);
+        std::printf("  %-44s %9.1f ms\n", "baseline: DocumentCodec::decode to QString", decodeMs);
+        std::printf("  %-44s %9.1f ms\n", "baseline: countRows of every line, 1 thread", countMs);
+        std::printf("  %-22s %9s %8s %9s %9s %10s %12s %10s\n", "counter", "ms", "x decode",
+                    "cpu ms", "stall ms", "rows", "counter MB", "grown MB");
+        for (const int threads : {1, 2}) {
+            QList<double> ms, cpu, stall, memory, grown;
+            qint64 rows = 0;
+            for (int round = 0; round < 3; ++round) {
+                const Figures f = countAll(bytes, area, threads);
+                ms << f.ms;
+                cpu << f.cpuMs;
+                stall << f.stallMs;
+                memory << f.counterMb;
+                grown << f.grownMb;
+                rows = f.rows;
+            }
+            std::printf("  %-22s %9.1f %8.2f %9.1f %9.2f %10lld %12.2f %10.1f\n",
+                        qPrintable(QStringLiteral("%1 thread%2 to allCounted")
+                                       .arg(threads)
+                                       .arg(threads > 1 ? "s" : "")),
+                        median(ms), median(ms) / decodeMs, median(cpu), median(stall), rows,
+                        median(memory), median(grown));
+            std::fflush(stdout);
+        }
+        if (!size.isValid())
+            editTable(area);
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    run();
+    return 0;
+}
