@@ -114,8 +114,7 @@ Figures countAll(const QByteArray &bytes, const Area &area, int threads)
     RowCounter counter(store);
     counter.setThreads(threads);
     QEventLoop loop;
-    QObject::connect(&counter, static_cast<void (RowCounter::*)()>(&RowCounter::allCounted), &loop,
-                     &QEventLoop::quit);
+    QObject::connect(&counter, &RowCounter::countingDone, &loop, &QEventLoop::quit);
     // A timer that should fire every millisecond: its longest gap is the
     // longest the main thread was busy.
     QElapsedTimer clock, beat;
@@ -209,8 +208,7 @@ void editTable(const Area &area)
         TextStore store(bytes);
         RowCounter counter(store);
         QEventLoop loop;
-        QObject::connect(&counter, static_cast<void (RowCounter::*)()>(&RowCounter::allCounted),
-                         &loop, &QEventLoop::quit);
+        QObject::connect(&counter, &RowCounter::countingDone, &loop, &QEventLoop::quit);
         counter.setLayout(area.font, area.rowWidth);
         loop.exec();
         const qsizetype middle = store.length() / 2;

@@ -44,8 +44,6 @@ public:
     void reset();
 
     qsizetype totalRows() const;
-    // On a counter that is not const this name is the signal: ask through a
-    // const reference (std::as_const).
     bool allCounted() const;
     // Whether the rows of paragraphs [0, paragraph] are all counted, so that
     // firstRowOf(paragraph + 1) is exact.
@@ -90,7 +88,7 @@ signals:
     // or an edit; several arrivals are reported once.
     void rowsChanged();
     // Every paragraph is counted.
-    void allCounted();
+    void countingDone();
 
 private:
     void aboutToRemove(qsizetype from, qsizetype count) override;

@@ -52,7 +52,7 @@ void RowCounter::schedule()
         allReported_ = true;
         if (notify_.isActive())
             reportChanged();
-        emit allCounted();
+        emit countingDone();
     }
 }
 

@@ -31,8 +31,7 @@ TextArea::TextArea(QWidget *parent)
             QMetaObject::invokeMethod(this, &TextArea::followTop, Qt::QueuedConnection);
     });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TextArea::keepTop);
-    connect(&counter_, QNonConstOverload<>::of(&RowCounter::allCounted), this,
-            &TextArea::rowsCounted);
+    connect(&counter_, &RowCounter::countingDone, this, &TextArea::rowsCounted);
     layoutChanged();
 }
 
@@ -333,7 +332,7 @@ void TextArea::updateScrollBars()
     int maximum = int(std::min<qreal>(INT_MAX, std::max<qreal>(0, height - viewport)));
     // Rows not counted yet never hide the bar: hidden, it would widen the
     // area, which counts every row again, which could show it again.
-    if (maximum == 0 && bar->maximum() > 0 && !std::as_const(counter_).allCounted())
+    if (maximum == 0 && bar->maximum() > 0 && !counter_.allCounted())
         maximum = 1;
     bar->setRange(0, maximum);
     bar->setPageStep(viewport);
@@ -370,7 +369,7 @@ void TextArea::followTop()
     if (!topKept_) {
         verticalScrollBar()->setValue(keptValue_);
         // Every row counted: the place it came to is the view's.
-        if (std::as_const(counter_).allCounted()) {
+        if (counter_.allCounted()) {
             topKept_ = true;
             recordTop();
         }

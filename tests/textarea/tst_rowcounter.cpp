@@ -89,12 +89,12 @@ QByteArray bigFile(QRandomGenerator &random, int megabytes)
 }
 
 // The signal, not the question of the same name.
-const auto allCountedSignal = static_cast<void (RowCounter::*)()>(&RowCounter::allCounted);
+const auto allCountedSignal = &RowCounter::countingDone;
 
 void waitAllCounted(RowCounter &counter, QSignalSpy &spy)
 {
     QTRY_VERIFY_WITH_TIMEOUT(spy.count() > 0, 60000);
-    QVERIFY(std::as_const(counter).allCounted());
+    QVERIFY(counter.allCounted());
 }
 
 } // namespace
@@ -201,7 +201,7 @@ void TestRowCounter::uncountedParagraphsCountOneRow()
     RowCounter counter(store);
     counter.setLayout(areaFont(), 300);
     QCOMPARE(counter.totalRows(), 3000);
-    QVERIFY(!std::as_const(counter).allCounted());
+    QVERIFY(!counter.allCounted());
     QVERIFY(!counter.countedThrough(0));
     counter.countNow(10, 19);
     QCOMPARE(counter.firstRowOf(10), 10);
@@ -229,7 +229,7 @@ void TestRowCounter::verifySameAsFresh(RowCounter &counter, const TextStore &sto
     reference.setLongParagraph(longParagraph);
     reference.setLayout(areaFont(), width);
     reference.countNow(0, fresh.paragraphCount() - 1);
-    QVERIFY(std::as_const(counter).allCounted());
+    QVERIFY(counter.allCounted());
     QCOMPARE(counter.totalRows(), reference.totalRows());
     for (qsizetype p = 0; p < fresh.paragraphCount(); ++p) {
         const int rows = reference.rowsOf(p);
@@ -394,7 +394,7 @@ void TestRowCounter::backgroundCountingFollowsEdits()
     // Edits until the last count arrives, the counts that came meanwhile
     // taken in between.
     int edits = 0;
-    for (; !std::as_const(counter).allCounted() && edits < 1000; ++edits) {
+    for (; !counter.allCounted() && edits < 1000; ++edits) {
         const qsizetype at = random.bounded(int(store.length()));
         if (edits % 3 == 0)
             store.remove(at, std::min<qsizetype>(store.length() - at, random.bounded(400)));
@@ -421,7 +421,7 @@ void TestRowCounter::longPasteCountedInBackground()
     const QString pasted = shortLines(random, 6000) + u'\n';
     QVERIFY(pasted.size() > 300000);
     store.insert(store.paragraphStart(20) + 3, pasted);
-    QVERIFY(!std::as_const(counter).allCounted());
+    QVERIFY(!counter.allCounted());
     store.insert(store.paragraphStart(3000), QStringLiteral("mais "));
     store.remove(store.paragraphStart(4000), 30);
     waitAllCounted(counter, spy);
@@ -440,7 +440,7 @@ void TestRowCounter::layoutChangeDuringCounting()
     for (int wait = 0; !counter.countedThrough(0) && wait < 10000; ++wait)
         QTest::qWait(1);
     QVERIFY(counter.countedThrough(0));
-    QVERIFY(!std::as_const(counter).allCounted());
+    QVERIFY(!counter.allCounted());
     counter.setLayout(areaFont(), 898);
     waitAllCounted(counter, spy);
     QTest::qWait(50);

@@ -204,11 +204,11 @@ void TestTextAreaTwin::waitForCounts()
     // narrow the area, which counts again.
     for (int i = 0; i < 6; ++i) {
         QCoreApplication::processEvents();
-        if (std::as_const(area->rowCounter()).allCounted())
+        if (area->rowCounter().allCounted())
             break;
         area->rowCounter().countNow(0, area->store().paragraphCount() - 1);
     }
-    QVERIFY(std::as_const(area->rowCounter()).allCounted());
+    QVERIFY(area->rowCounter().allCounted());
     QCoreApplication::processEvents();
 }
 
