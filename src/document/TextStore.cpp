@@ -297,8 +297,8 @@ qsizetype TextStore::insert(qsizetype position, QStringView text)
         }
     }
     root_ = merge(left, right);
-    if (observer_.observer)
-        observer_.observer->inserted(position, units);
+    for (Observer *observer : observers_.list)
+        observer->inserted(position, units);
     return units;
 }
 
@@ -307,15 +307,15 @@ void TextStore::remove(qsizetype position, qsizetype count)
     Q_ASSERT(position >= 0 && count >= 0 && position + count <= length());
     if (count <= 0)
         return;
-    if (observer_.observer)
-        observer_.observer->aboutToRemove(position, count);
+    for (Observer *observer : observers_.list)
+        observer->aboutToRemove(position, count);
     int left, rest, removed, right;
     split(root_, position, left, rest);
     split(rest, count, removed, right);
     freeTree(removed);
     root_ = merge(left, right);
-    if (observer_.observer)
-        observer_.observer->removed(position, count);
+    for (Observer *observer : observers_.list)
+        observer->removed(position, count);
 }
 
 qsizetype TextStore::length() const
@@ -516,8 +516,10 @@ void TextStore::insertSpan(qsizetype position, Span span)
         span.length -= made.chars;
     }
     root_ = merge(left, right);
-    if (observer_.observer && count > 0)
-        observer_.observer->inserted(position, count);
+    for (Observer *observer : observers_.list) {
+        if (count > 0)
+            observer->inserted(position, count);
+    }
 }
 
 std::optional<TextStore::FileRun> TextStore::fileRun(qsizetype paragraph, qsizetype maxParagraphs,

@@ -37,8 +37,8 @@ public:
     TextStore(TextStore &&) noexcept;
     TextStore &operator=(TextStore &&) noexcept;
 
-    // Hears of every change of the text as it is made. The observer stays
-    // with the store when another store's text is moved into it.
+    // Hears of every change of the text as it is made. Observers stay with
+    // the store when another store's text is moved into it.
     class Observer {
     public:
         virtual ~Observer() = default;
@@ -48,7 +48,8 @@ public:
         // After `count` characters were put in at `from`.
         virtual void inserted(qsizetype from, qsizetype count) = 0;
     };
-    void setObserver(Observer *observer) { observer_.observer = observer; }
+    void addObserver(Observer *observer) { observers_.list.push_back(observer); }
+    void removeObserver(Observer *observer) { std::erase(observers_.list, observer); }
 
     qsizetype length() const;
     qsizetype paragraphCount() const;
@@ -147,13 +148,13 @@ private:
     int root_ = -1;
     quint32 seed_ = 0x9E3779B9u;
     // Not moved with the text.
-    struct ObserverSlot {
-        Observer *observer = nullptr;
-        ObserverSlot() = default;
-        ObserverSlot(ObserverSlot &&) noexcept {}
-        ObserverSlot &operator=(ObserverSlot &&) noexcept { return *this; }
+    struct Observers {
+        std::vector<Observer *> list;
+        Observers() = default;
+        Observers(Observers &&) noexcept {}
+        Observers &operator=(Observers &&) noexcept { return *this; }
     };
-    ObserverSlot observer_;
+    Observers observers_;
 };
 
 } // namespace velmorath

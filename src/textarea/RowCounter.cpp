@@ -27,7 +27,7 @@ RowCounter::RowCounter(TextStore &store, QObject *parent)
 {
     pool_->setMaxThreadCount(threads_);
     counts_.reset(store_.paragraphCount());
-    store_.setObserver(this);
+    store_.addObserver(this);
     // Counts that arrive together are told once.
     notify_.setSingleShot(true);
     notify_.setInterval(20);
@@ -36,7 +36,7 @@ RowCounter::RowCounter(TextStore &store, QObject *parent)
 
 RowCounter::~RowCounter()
 {
-    store_.setObserver(nullptr);
+    store_.removeObserver(this);
     live_->store(0);
     pool_->clear();
     pool_->waitForDone();

@@ -52,7 +52,7 @@ void TextArea::setStore(TextStore &&store)
     counter_.reset();
     position_ = anchor_ = 0;
     verticalX_ = -1;
-    wordStart_ = wordEnd_ = -1;
+    wordStart_ = wordEnd_ = lineStart_ = lineEnd_ = -1;
     textReplaced();
 }
 
@@ -183,7 +183,6 @@ void TextArea::insertText(QStringView text)
 // After an edit: the caret where the edit left it, and what an edit tells.
 void TextArea::edited(qsizetype anchor, qsizetype position)
 {
-    wordStart_ = wordEnd_ = lineStart_ = lineEnd_ = -1;
     updateScrollBars();
     // An edit leaves the view where it was in pixels, as in QTextEdit,
     // whatever paragraphs came or went above it.

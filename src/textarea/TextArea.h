@@ -3,6 +3,7 @@
 #include "document/EditHistory.h"
 #include "document/ParagraphAlignments.h"
 #include "document/TextStore.h"
+#include "textarea/KeptPositions.h"
 #include "textarea/RowCounter.h"
 #include "textarea/RowView.h"
 #include "textarea/TextBoundaries.h"
@@ -175,11 +176,12 @@ private:
     // words; empty when none.
     qsizetype wordStart_ = -1;
     qsizetype wordEnd_ = -1;
-    qsizetype wordPosition_ = -1; // where the double-click left the caret
     // The paragraph a triple click selected, which a drag extends by
     // paragraphs.
     qsizetype lineStart_ = -1;
     qsizetype lineEnd_ = -1;
+    // Both follow edits, as Qt's control keeps them in cursors.
+    KeptPositions marks_{store_, {&wordStart_, &wordEnd_, &lineStart_, &lineEnd_}};
     bool selecting_ = false; // the left button is down, selecting
     bool mightDrag_ = false; // pressed on the selection
     QPoint dragStart_;

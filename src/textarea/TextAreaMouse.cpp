@@ -37,7 +37,6 @@ void TextArea::mousePressEvent(QMouseEvent *event)
         const qsizetype end =
             std::min(store_.length(), start + store_.paragraphLength(paragraph) + 1);
         placeSelection(start, end);
-        wordStart_ = wordEnd_ = -1;
         lineStart_ = start;
         lineEnd_ = end;
         tripleClick_.stop();
@@ -142,7 +141,6 @@ void TextArea::mouseDoubleClickEvent(QMouseEvent *event)
     const qsizetype at = hitAt(event->position(), Qt::FuzzyHit);
     if (at < 0)
         return;
-    lineStart_ = lineEnd_ = -1;
     const qsizetype paragraph = store_.paragraphAt(at);
     if (store_.paragraphLength(paragraph) > 0) {
         const auto [start, end] = boundaries_.wordAt(at);
@@ -153,7 +151,6 @@ void TextArea::mouseDoubleClickEvent(QMouseEvent *event)
     }
     wordStart_ = selectionStart();
     wordEnd_ = selectionEnd();
-    wordPosition_ = position_;
     tripleClickPoint_ = event->position().toPoint();
     tripleClick_.start(QApplication::doubleClickInterval(), this);
     event->accept();
@@ -166,7 +163,7 @@ void TextArea::mouseDoubleClickEvent(QMouseEvent *event)
 void TextArea::extendByWords(qsizetype position, qreal x)
 {
     if (position >= wordStart_ && position <= wordEnd_) {
-        placeSelection(wordPosition_ == wordEnd_ ? wordStart_ : wordEnd_, wordPosition_);
+        placeSelection(wordStart_, wordEnd_);
         return;
     }
     const auto [start, end] = boundaries_.wordAt(position);
@@ -176,7 +173,7 @@ void TextArea::extendByWords(qsizetype position, qreal x)
     const qreal endX = view_.caretRect(end).x();
     if (x < startX || x > endX)
         return;
-    const qsizetype anchor = position < wordPosition_ ? wordEnd_ : wordStart_;
+    const qsizetype anchor = position < wordEnd_ ? wordEnd_ : wordStart_;
     placeSelection(anchor, x - startX < endX - x ? start : end);
     setPrimarySelection();
 }

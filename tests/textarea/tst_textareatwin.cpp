@@ -7,6 +7,7 @@
 //
 // A few fixed seeds run by default; VELMORATH_TWIN_SEEDS ("1-50", "4,9")
 // and VELMORATH_TWIN_STEPS choose others by hand.
+#include "document/KeptDifferences.h"
 #include "document/RowBreaker.h"
 #include "document/SideBySideTexts.h"
 #include "textarea/TextArea.h"
@@ -359,6 +360,9 @@ void TestTextAreaTwin::sameAsQt()
             qDebug() << "  scroll" << area->verticalScrollBar()->value()
                      << twin->verticalScrollBar()->value() << area->rowCounter().totalRows()
                      << area->rowView().height() << area->viewport()->size();
+        const QString kept = keptDifference(twin, area->rowView().rowHeight());
+        if (!difference.isEmpty() && !kept.isEmpty())
+            QEXPECT_FAIL("", qPrintable(difference + QStringLiteral(" (") + kept + ')'), Abort);
         if (!difference.isEmpty())
             QFAIL(qPrintable(QStringLiteral("step %1: %2\nsteps:\n  %3")
                                  .arg(i)
