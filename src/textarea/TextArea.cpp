@@ -26,10 +26,7 @@ TextArea::TextArea(QWidget *parent)
     // below the top; the caret's line may become exact.
     // Once the event that changed them is over: an edit changes rows more
     // than once on its way (undo takes text out and puts other text in).
-    connect(&counter_, &RowCounter::rowsChanged, this, [this] {
-        if (!std::exchange(followPending_, true))
-            QMetaObject::invokeMethod(this, &TextArea::followTop, Qt::QueuedConnection);
-    });
+    connect(&counter_, &RowCounter::rowsChanged, this, &TextArea::scheduleFollowTop);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TextArea::keepTop);
     connect(&counter_, &RowCounter::countingDone, this, &TextArea::rowsCounted);
     layoutChanged();
@@ -328,6 +325,7 @@ void TextArea::updateScrollBars()
     // A value the new range cuts is no scroll of the user's.
     const bool following = std::exchange(followingTop_, true);
     const int value = bar->value();
+    rowsShown_ = counter_.totalRows();
     int maximum = int(std::min<qreal>(INT_MAX, std::max<qreal>(0, height - viewport)));
     // Rows not counted yet never hide the bar: hidden, it would widen the
     // area, which counts every row again, which could show it again.
@@ -340,6 +338,12 @@ void TextArea::updateScrollBars()
     // A shorter text moved the view up: it stays where it went.
     if (bar->value() != value && topKept_)
         recordTop();
+}
+
+void TextArea::scheduleFollowTop()
+{
+    if (!std::exchange(followPending_, true))
+        QMetaObject::invokeMethod(this, &TextArea::followTop, Qt::QueuedConnection);
 }
 
 void TextArea::keepTop()
@@ -419,6 +423,9 @@ void TextArea::paintEvent(QPaintEvent *event)
         style()->styleHint(QStyle::SH_RichText_FullWidthSelection, &option, this);
     paint.scroll = QPointF(scrollOffset());
     view_.paint(&painter, QRectF(event->rect()).translated(paint.scroll), paint);
+    // Rows the painting counted move the bar, as counts from elsewhere do.
+    if (counter_.totalRows() != rowsShown_)
+        scheduleFollowTop();
 }
 
 void TextArea::restartBlinking()

@@ -124,6 +124,7 @@ private:
     void placeSelection(qsizetype anchor, qsizetype position, bool takeX = true);
     void textReplaced();
     void updateScrollBars();
+    void scheduleFollowTop();
     void keepTop();
     void recordTop();
     void followTop();
@@ -160,8 +161,9 @@ private:
     qreal topOffset_ = 0;
     bool followingTop_ = false;
     bool followPending_ = false;
-    bool topKept_ = false; // the view was placed since the layout changed
-    int keptValue_ = 0;    // else the scroll bar's value it keeps
+    qsizetype rowsShown_ = -1; // rows the scroll bar was last set for
+    bool topKept_ = false;     // the view was placed since the layout changed
+    int keptValue_ = 0;        // else the scroll bar's value it keeps
     qsizetype position_ = 0;
     qsizetype anchor_ = 0;
     // The x vertical moves keep; -1 takes it from the caret.

@@ -47,9 +47,9 @@ void TextArea::mousePressEvent(QMouseEvent *event)
             return;
         }
         if (event->modifiers() == Qt::ShiftModifier) {
-            if (lineStart_ >= 0)
+            if (lineStart_ < lineEnd_)
                 extendByLines(at);
-            else if (wordStart_ >= 0)
+            else if (wordStart_ < wordEnd_)
                 extendByWords(at, toText(point).x());
             else
                 placeSelection(anchor_, at);
@@ -79,14 +79,14 @@ void TextArea::mouseMoveEvent(QMouseEvent *event)
             startDrag();
         return;
     }
-    if (!selecting_ && wordStart_ < 0 && lineStart_ < 0)
+    if (!selecting_ && wordStart_ >= wordEnd_ && lineStart_ >= lineEnd_)
         return;
     const qsizetype at = hitAt(event->position(), Qt::FuzzyHit);
     if (at < 0)
         return;
-    if (lineStart_ >= 0)
+    if (lineStart_ < lineEnd_)
         extendByLines(at);
-    else if (wordStart_ >= 0)
+    else if (wordStart_ < wordEnd_)
         extendByWords(at, toText(event->position()).x());
     else if (selecting_)
         placeSelection(anchor_, at);

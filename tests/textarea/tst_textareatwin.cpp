@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -202,15 +203,22 @@ void TestTextAreaTwin::waitForCounts()
 {
     // Counted now rather than waited for: the comparison is with the rows
     // counted, wherever they were counted. Counts that show the scroll bar
-    // narrow the area, which counts again.
-    for (int i = 0; i < 6; ++i) {
-        QCoreApplication::processEvents();
-        if (area->rowCounter().allCounted())
-            break;
-        area->rowCounter().countNow(0, area->store().paragraphCount() - 1);
-    }
-    QVERIFY(area->rowCounter().allCounted());
+    // narrow the area, which counts again; the area hears of the last
+    // counts as counting ends.
+    RowCounter &counter = area->rowCounter();
+    QSignalSpy done(&counter, &RowCounter::countingDone);
     QCoreApplication::processEvents();
+    const bool counting = !counter.allCounted();
+    for (int i = 0; i < 6 && !counter.allCounted(); ++i) {
+        counter.countNow(0, area->store().paragraphCount() - 1);
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(counter.allCounted());
+    if (counting)
+        QTRY_VERIFY(!done.isEmpty());
+    // Rows a paint counted reach the scroll bar after it.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
 }
 
 // While Qt lays a text out again after a font or size change, its scroll
