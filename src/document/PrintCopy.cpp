@@ -1,6 +1,8 @@
 #include "document/PrintCopy.h"
 
+#include "document/ParagraphAlignments.h"
 #include "document/PrintBreaks.h"
+#include "document/TextStore.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -44,6 +46,54 @@ std::unique_ptr<QTextDocument> printableCopy(const QTextDocument &text, const QF
     QTextFrameFormat page = copy->rootFrame()->frameFormat();
     page.setBackground(paper);
     copy->rootFrame()->setFrameFormat(page);
+    return copy;
+}
+
+std::unique_ptr<QTextDocument> printableCopy(const TextStore &text,
+                                             const ParagraphAlignments &alignments,
+                                             const QFont &font, const QColor &ink,
+                                             const QColor &paper)
+{
+    auto copy = std::make_unique<QTextDocument>();
+    copy->setUndoRedoEnabled(false);
+    copy->setDefaultFont(font);
+    QTextFrameFormat page = copy->rootFrame()->frameFormat();
+    page.setBackground(paper);
+    copy->rootFrame()->setFrameFormat(page);
+    QTextCharFormat inked;
+    inked.setForeground(ink);
+    const std::vector<ParagraphAlignments::Run> runs = alignments.runs(0, alignments.count());
+    auto run = runs.begin();
+    qsizetype paragraph = 0;
+    QTextCursor cursor(copy.get());
+    QString line;
+    const auto endParagraph = [&] {
+        while (run != runs.end() && paragraph >= run->first + run->count)
+            ++run;
+        QTextBlockFormat format;
+        if (run != runs.end() && run->alignment != 0)
+            format.setAlignment(Qt::Alignment(run->alignment));
+        if (paragraph == 0)
+            cursor.setBlockFormat(format);
+        else
+            cursor.insertBlock(format, inked);
+        cursor.insertText(
+            line.size() > PrintBreaks::LongRun ? PrintBreaks::withBreakOpportunities(line) : line,
+            inked);
+        line.clear();
+        ++paragraph;
+    };
+    text.visit([&](QStringView piece) {
+        for (qsizetype from = 0;;) {
+            const qsizetype end = piece.indexOf(QLatin1Char('\n'), from);
+            line += piece.sliced(from, (end < 0 ? piece.size() : end) - from);
+            if (end < 0)
+                break;
+            endParagraph();
+            from = end + 1;
+        }
+    });
+    endParagraph();
     return copy;
 }
 

@@ -2,8 +2,10 @@
 // carried into it, break opportunities in long runs, the text left alone.
 #include "TestSupport.h"
 
+#include "document/ParagraphAlignments.h"
 #include "document/PrintBreaks.h"
 #include "document/PrintCopy.h"
+#include "document/TextStore.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -42,6 +44,8 @@ private slots:
     void keepsTheParagraphsAndTheirAlignment();
     void longRunsGetBreakOpportunities_data();
     void longRunsGetBreakOpportunities();
+    void aStoreGivesTheSameCopy_data();
+    void aStoreGivesTheSameCopy();
 };
 
 void TestPrintCopy::carriesFontAndColours()
@@ -119,6 +123,58 @@ void TestPrintCopy::longRunsGetBreakOpportunities()
     QCOMPARE(QString(printed).remove(QChar(0x200b)), text);
     QCOMPARE(document.toPlainText(), text);
     QCOMPARE(inkAt(*copy, int(printed.size()) - 1), Blue);
+}
+
+// The copy of a text store and its alignments: the same paragraphs, text,
+// alignments, breaks, font and colours as the copy of the same document.
+void TestPrintCopy::aStoreGivesTheSameCopy_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("alignments");
+    const QString run(PrintBreaks::LongRun + 30, QLatin1Char('m'));
+    QTest::newRow("one line, no alignment") << QStringLiteral("carta") << QList<int>{0};
+    QTest::newRow("aligned paragraphs and an empty last one")
+        << QStringLiteral("esquerda\ndireita\ncentro\n")
+        << QList<int>{Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter, 0};
+    QTest::newRow("a long run among short lines")
+        << QStringLiteral("curto\n") + run + QStringLiteral("\nfim")
+        << QList<int>{0, Qt::AlignRight, 0};
+    QTest::newRow("a line separator stays in its paragraph")
+        << QString::fromUtf8("um\u2028dois\ntr\u00eas") << QList<int>{Qt::AlignHCenter, 0};
+}
+
+void TestPrintCopy::aStoreGivesTheSameCopy()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, alignments);
+    QTextDocument document;
+    document.setPlainText(text);
+    TextStore store(text);
+    ParagraphAlignments aligned(store.paragraphCount());
+    QCOMPARE(aligned.count(), qsizetype(alignments.size()));
+    QTextBlock block = document.begin();
+    for (int i = 0; i < alignments.size(); ++i, block = block.next()) {
+        aligned.set(i, 1, alignments[i]);
+        if (alignments[i] != 0) {
+            QTextBlockFormat format;
+            format.setAlignment(Qt::Alignment(alignments[i]));
+            QTextCursor(block).mergeBlockFormat(format);
+        }
+    }
+    const auto expected = printableCopy(document, serif(), Blue, Yellow);
+    const auto copy = printableCopy(store, aligned, serif(), Blue, Yellow);
+    QCOMPARE(copy->toRawText(), expected->toRawText());
+    QCOMPARE(copy->blockCount(), expected->blockCount());
+    for (QTextBlock mine = copy->begin(), theirs = expected->begin(); mine.isValid();
+         mine = mine.next(), theirs = theirs.next()) {
+        QCOMPARE(mine.blockFormat().alignment(), theirs.blockFormat().alignment());
+        QCOMPARE(mine.blockFormat().hasProperty(QTextFormat::BlockAlignment),
+                 theirs.blockFormat().hasProperty(QTextFormat::BlockAlignment));
+    }
+    QCOMPARE(copy->defaultFont(), expected->defaultFont());
+    QCOMPARE(inkAt(*copy, 0), Blue);
+    QCOMPARE(inkAt(*copy, int(copy->characterCount()) - 2), Blue);
+    QCOMPARE(copy->rootFrame()->frameFormat().background().color(), Yellow);
 }
 
 VELMORATH_TEST_MAIN(TestPrintCopy)

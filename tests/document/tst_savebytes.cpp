@@ -1,7 +1,9 @@
-// The bytes Save writes for a text, taken from the text's document.
+// The bytes Save writes for a text, taken from the text's document and from
+// a text store holding the same text.
 #include "TestSupport.h"
 
 #include "document/SaveBytes.h"
+#include "document/TextStore.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -15,6 +17,7 @@ private slots:
     void paragraphsBecomeBytes();
     void firstCharacterWithoutAByteStopsIt_data();
     void firstCharacterWithoutAByteStopsIt();
+    void anOpenedFileIsWrittenBack();
     void progressEveryFourThousandParagraphs();
 };
 
@@ -47,6 +50,21 @@ void TestSaveBytes::paragraphsBecomeBytes()
     DocumentCodec::Encoder encoder = encodeForSave(document);
     QVERIFY(!encoder.problem());
     QCOMPARE(encoder.finish(), bytes);
+    DocumentCodec::Encoder fromStore = encodeForSave(TextStore(text));
+    QVERIFY(!fromStore.problem());
+    QCOMPARE(fromStore.finish(), bytes);
+}
+
+// A file opened and saved untouched is written back as it was read, though
+// it is read in pieces cut anywhere (a CR LF pair among them).
+void TestSaveBytes::anOpenedFileIsWrittenBack()
+{
+    const QByteArray file("um\r\ndois\r\n\r\ntr\xeas\r\n");
+    for (qsizetype cut = 0; cut <= file.size(); ++cut) {
+        const TextStore store(QList<QByteArray>{file.left(cut), file.mid(cut)});
+        DocumentCodec::Encoder encoder = encodeForSave(store);
+        QCOMPARE(encoder.finish(), file);
+    }
 }
 
 void TestSaveBytes::firstCharacterWithoutAByteStopsIt_data()
@@ -72,12 +90,14 @@ void TestSaveBytes::firstCharacterWithoutAByteStopsIt()
     QFETCH(int, column);
     QTextDocument document;
     document.setPlainText(text);
-    DocumentCodec::Encoder encoder = encodeForSave(document);
-    QVERIFY(encoder.problem());
-    QCOMPARE(int(encoder.problem()->character), character);
-    QCOMPARE(int(encoder.problem()->line), line);
-    QCOMPARE(int(encoder.problem()->column), column);
-    QCOMPARE(encoder.finish(), QByteArray());
+    for (DocumentCodec::Encoder encoder :
+         {encodeForSave(document), encodeForSave(TextStore(text))}) {
+        QVERIFY(encoder.problem());
+        QCOMPARE(int(encoder.problem()->character), character);
+        QCOMPARE(int(encoder.problem()->line), line);
+        QCOMPARE(int(encoder.problem()->column), column);
+        QCOMPARE(encoder.finish(), QByteArray());
+    }
 }
 
 // Long saves move their progress bar: the position of every 4,096th
@@ -92,6 +112,11 @@ void TestSaveBytes::progressEveryFourThousandParagraphs()
         encodeForSave(document, [&](int position) { heard.append(position); });
     QCOMPARE(heard, (QList<int>{4095 * 3, 8191 * 3}));
     QCOMPARE(encoder.finish().size(), 10000 * 4 - 2);
+    QList<qsizetype> fromStore;
+    DocumentCodec::Encoder storeEncoder = encodeForSave(
+        TextStore(document.toPlainText()), [&](qsizetype position) { fromStore.append(position); });
+    QCOMPARE(fromStore, (QList<qsizetype>{4095 * 3, 8191 * 3}));
+    QCOMPARE(storeEncoder.finish().size(), 10000 * 4 - 2);
 }
 
 VELMORATH_TEST_MAIN(TestSaveBytes)
