@@ -4,10 +4,12 @@
 // Run (needs an X server), everything or a subset:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_editor
 //   ... build/bench/bench_editor --only keys,open,lines,paste,scroll
-//                                --editors ours,qtextedit,qplaintextedit
+//                                --editors ours,area,qtextedit,qplaintextedit
 //                                --no-200 --no-former --own-window
 // --own-window measures the main window at the size it opens with (its text
 // area then wraps the benchmark's lines into two rows), not at 900 x 700.
+// "area" is the text area of our own (TextArea) alone at the text area's size
+// and font, opened from the file's bytes read in pieces.
 //
 // Every measurement runs in a fresh child process of this program, so that
 // peak-memory figures never mix; each child has a deadline and a case that
@@ -17,6 +19,7 @@
 #include "document/DocumentFile.h"
 #include "document/RichEdit.h"
 #include "mainwindow/Editor.h"
+#include "textarea/TextArea.h"
 
 #include "ProcessFigures.h"
 
@@ -123,7 +126,8 @@ class Subject {
 public:
     virtual ~Subject() = default;
     virtual QAbstractScrollArea *area() = 0;
-    virtual QTextDocument *document() = 0;
+    virtual qsizetype length() = 0;
+    virtual void placeCaret(qsizetype position) = 0;
     // Opens the file; bare widgets get its text decoded beforehand.
     virtual void open(const QString &file, QString &decoded) = 0;
     virtual void paste() = 0;
@@ -139,7 +143,13 @@ public:
         form_.showCentred();
     }
     QAbstractScrollArea *area() override { return form_.RichE; }
-    QTextDocument *document() override { return form_.RichE->document(); }
+    qsizetype length() override { return form_.RichE->document()->characterCount() - 1; }
+    void placeCaret(qsizetype position) override
+    {
+        QTextCursor cursor(form_.RichE->document());
+        cursor.setPosition(int(position));
+        form_.RichE->setTextCursor(cursor);
+    }
     void open(const QString &file, QString &) override
     {
         if (wholeText_)
@@ -167,7 +177,13 @@ public:
         edit_.show();
     }
     QAbstractScrollArea *area() override { return &edit_; }
-    QTextDocument *document() override { return edit_.document(); }
+    qsizetype length() override { return edit_.document()->characterCount() - 1; }
+    void placeCaret(qsizetype position) override
+    {
+        QTextCursor cursor(edit_.document());
+        cursor.setPosition(int(position));
+        edit_.setTextCursor(cursor);
+    }
     void open(const QString &, QString &decoded) override
     {
         edit_.setPlainText(decoded);
@@ -177,6 +193,30 @@ public:
 
 private:
     Widget edit_;
+};
+
+// The text area of our own alone, at the text area's size and font: the
+// file read in pieces into its store.
+class Area : public Subject {
+public:
+    Area(QSize size, const QFont &font)
+    {
+        edit_.setFont(font);
+        edit_.resize(size);
+        edit_.show();
+    }
+    QAbstractScrollArea *area() override { return &edit_; }
+    qsizetype length() override { return edit_.length(); }
+    void placeCaret(qsizetype position) override { edit_.setCaret(position); }
+    void open(const QString &file, QString &) override
+    {
+        edit_.setStore(TextStore(DocumentFile::readPieces(file)));
+    }
+    void paste() override { edit_.paste(); }
+    bool needsDecodedText() const override { return false; }
+
+private:
+    TextArea edit_;
 };
 
 void settle()
@@ -208,8 +248,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::Paint || ms || inside_ ||
-            subject_.document()->characterCount() <= 1)
+        if (event->type() != QEvent::Paint || ms || inside_ || subject_.length() == 0)
             return false;
         // Paint now, inside this paint cycle, to take the time once done.
         inside_ = true;
@@ -276,6 +315,8 @@ std::unique_ptr<Subject> makeSubject(const ChildOptions &options)
         return std::make_unique<Ours>(true);
     if (options.editor == "qtextedit")
         return std::make_unique<Bare<QTextEdit>>(options.size, options.font);
+    if (options.editor == "area")
+        return std::make_unique<Area>(options.size, options.font);
     return std::make_unique<Bare<QPlainTextEdit>>(options.size, options.font);
 }
 
@@ -362,14 +403,9 @@ void keysCase(const ChildOptions &options)
     area->setFocus();
     for (const QString &where :
          {QStringLiteral("start"), QStringLiteral("middle"), QStringLiteral("end")}) {
-        const int length = subject->document()->characterCount() - 1;
-        const int at = where == "start" ? 0 : where == "middle" ? length / 2 : length;
-        QTextCursor cursor(subject->document());
-        cursor.setPosition(at);
-        if (auto *edit = qobject_cast<QTextEdit *>(area))
-            edit->setTextCursor(cursor);
-        else
-            static_cast<QPlainTextEdit *>(area)->setTextCursor(cursor);
+        const qsizetype length = subject->length();
+        const qsizetype at = where == "start" ? 0 : where == "middle" ? length / 2 : length;
+        subject->placeCaret(at);
         QElapsedTimer placed;
         placed.start();
         waitForIdle(placed, 5000);
