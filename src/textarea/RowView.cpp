@@ -109,6 +109,10 @@ RowView::LaidRow RowView::layRow(qsizetype paragraph, int row) const
     QTextLayout &layout = *laid.layout;
     layout.setTextOption(rowOption());
     layout.setCacheEnabled(true);
+    if (holdsPreedit(laid)) {
+        layPreeditRow(laid, text);
+        return laid;
+    }
     layout.beginLayout();
     const auto cut = [&](int columns) {
         QTextLine line = layout.createLine();
@@ -142,6 +146,37 @@ RowView::LaidRow RowView::layRow(qsizetype paragraph, int row) const
     layout.endLayout();
     layout.setPosition(QPointF(Margin, laid.top));
     return laid;
+}
+
+bool RowView::holdsPreedit(const LaidRow &row) const
+{
+    const qsizetype at = preedit_.position;
+    return !preedit_.text.isEmpty() && at >= row.start &&
+           (at < row.start + row.size || (row.last && at == row.start + row.size));
+}
+
+// The row that holds text being composed, with that text in it, on one
+// line however wide: the composition is the user's for a moment only.
+void RowView::layPreeditRow(LaidRow &row, const QString &text) const
+{
+    QTextLayout &layout = *row.layout;
+    const int at = int(preedit_.position - row.start);
+    layout.setText(text.left(row.size));
+    layout.setPreeditArea(at, preedit_.text);
+    QList<QTextLayout::FormatRange> formats;
+    for (QTextLayout::FormatRange range : preedit_.formats) {
+        range.start += at;
+        formats.append(range);
+    }
+    layout.setFormats(formats);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLeadingIncluded(true);
+    line.setNumColumns(INT_MAX);
+    row.advance = line.horizontalAdvance();
+    line.setPosition(QPointF(alignedX(alignments_.at(row.paragraph), rowWidth(), row.advance), 0));
+    layout.endLayout();
+    layout.setPosition(QPointF(Margin, row.top));
 }
 
 RowView::LaidRow RowView::layRowAt(qsizetype row) const
@@ -216,10 +251,11 @@ void RowView::paintRow(QPainter *painter, const LaidRow &row, const QRectF &clip
     const qsizetype caret = paint.caret;
     const qsizetype nextStart = start + row.size;
     if (caret >= start && (caret < nextStart || (row.last && caret == nextStart))) {
-        // Moved to where the row's edge holds it, as Qt's line does.
-        const qreal x = line.cursorToX(int(caret - start));
-        row.layout->drawCursor(painter, QPointF(caretXInRow(x) - x, 0), int(caret - start),
-                               caretWidth_);
+        // Moved to where the row's edge holds it, as Qt's line does; in
+        // text being composed, where the input method puts it.
+        const int offset = int(caret - start) + (holdsPreedit(row) ? preedit_.caret : 0);
+        const qreal x = line.cursorToX(offset);
+        row.layout->drawCursor(painter, QPointF(caretXInRow(x) - x, 0), offset, caretWidth_);
     }
 }
 
@@ -281,7 +317,8 @@ QRectF RowView::caretRect(qsizetype position) const
     const qsizetype paragraph = store_.paragraphAt(position);
     const int offset = int(position - store_.paragraphStart(paragraph));
     const LaidRow row = layRow(paragraph, rows_.rowOfOffset(paragraph, offset));
-    const qreal x = row.line().cursorToX(int(position - row.start));
+    const int inPreedit = holdsPreedit(row) && position == preedit_.position ? preedit_.caret : 0;
+    const qreal x = row.line().cursorToX(int(position - row.start) + inPreedit);
     return {row.layout->position().x() + caretXInRow(x), row.top, qreal(caretWidth_), rowHeight()};
 }
 

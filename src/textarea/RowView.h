@@ -28,6 +28,17 @@ public:
     static constexpr qreal Margin = 4;
 
     void setCaretWidth(int width) { caretWidth_ = width; }
+
+    // Text an input method is composing at a position, shown there with its
+    // formats until it is committed; `caret` is the caret's place in it.
+    struct Preedit {
+        qsizetype position = -1;
+        QString text;
+        QList<QTextLayout::FormatRange> formats;
+        int caret = 0;
+    };
+    void setPreedit(Preedit preedit) { preedit_ = std::move(preedit); }
+    const Preedit &preedit() const { return preedit_; }
     qreal rowHeight() const;
     // The area the rows are broken at: the margins are inside it.
     void setAreaWidth(qreal width) { areaWidth_ = width; }
@@ -81,6 +92,8 @@ public:
 
 private:
     qreal caretXInRow(qreal x) const;
+    bool holdsPreedit(const LaidRow &row) const;
+    void layPreeditRow(LaidRow &row, const QString &text) const;
     qsizetype hitInRow(const LaidRow &row, qreal x, Qt::HitTestAccuracy accuracy) const;
     void paintRow(QPainter *painter, const LaidRow &row, const QRectF &clip,
                   const Paint &paint) const;
@@ -88,6 +101,7 @@ private:
     const TextStore &store_;
     RowCounter &rows_;
     const ParagraphAlignments &alignments_;
+    Preedit preedit_;
     qreal areaWidth_ = 0;
     int caretWidth_ = 1;
 };

@@ -4,12 +4,20 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
 #include <cmath>
 
 namespace velmorath {
+
+namespace {
+
+// Characters whose rows a change of font or width counts at once.
+constexpr qsizetype CountAtOnce = 1 << 19;
+
+} // namespace
 
 TextArea::TextArea(QWidget *parent)
     : QAbstractScrollArea(parent), history_(store_, alignments_), counter_(store_),
@@ -22,6 +30,8 @@ TextArea::TextArea(QWidget *parent)
     setAttribute(Qt::WA_KeyCompression);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
+    // The area shows its vertical bar itself, where the text needs it.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Rows counted in the background move the scroll bar and the rows
     // below the top; the caret's line may become exact.
     // Once the event that changed them is over: an edit changes rows more
@@ -156,6 +166,13 @@ void TextArea::ensureCaretVisible()
         across->setValue(rect.x());
     else if (rect.x() + rect.width() > across->value() + viewport()->width())
         across->setValue(rect.x() + rect.width() - viewport()->width());
+    // Rows above the caret's paragraph still to be counted move the view
+    // with the caret: it stays where it was shown.
+    topKept_ = true;
+    const qsizetype paragraph = store_.paragraphAt(position_);
+    topParagraph_ = paragraph;
+    topOffset_ = bar->value() -
+                 (RowView::Margin + qreal(counter_.firstRowOf(paragraph)) * view_.rowHeight());
 }
 
 TextArea::DisplayPlace TextArea::displayPlace(qsizetype position) const
@@ -302,6 +319,10 @@ void TextArea::layoutChanged()
     topKept_ = false;
     view_.setAreaWidth(viewport()->width());
     counter_.setLayout(RowBreaker::engineFont(font()), view_.rowWidth());
+    // A short text is counted at once, as QTextEdit lays it out; a long
+    // one in the background.
+    if (store_.length() <= CountAtOnce)
+        counter_.countNow(0, store_.paragraphCount() - 1);
     updateScrollBars();
     viewport()->update();
 }
@@ -335,9 +356,22 @@ void TextArea::updateScrollBars()
     bar->setPageStep(viewport);
     horizontalScrollBar()->setRange(0, 0);
     followingTop_ = following;
+    showBarAsNeeded(maximum > 0);
     // A shorter text moved the view up: it stays where it went.
     if (bar->value() != value && topKept_)
         recordTop();
+}
+
+// Shown or hidden at once, as QTextEdit shows its bar: the rows are then
+// counted at the new width before the caret is shown (QAbstractScrollArea
+// alone would show the bar only from the event loop).
+void TextArea::showBarAsNeeded(bool needed)
+{
+    const Qt::ScrollBarPolicy policy = needed ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    if (verticalScrollBarPolicy() != policy && !placingBar_) {
+        const QScopedValueRollback placing(placingBar_, true);
+        setVerticalScrollBarPolicy(policy);
+    }
 }
 
 void TextArea::scheduleFollowTop()

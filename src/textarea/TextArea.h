@@ -125,6 +125,7 @@ private:
     void textReplaced();
     void updateScrollBars();
     void scheduleFollowTop();
+    void showBarAsNeeded(bool needed);
     void keepTop();
     void recordTop();
     void followTop();
@@ -161,6 +162,7 @@ private:
     qreal topOffset_ = 0;
     bool followingTop_ = false;
     bool followPending_ = false;
+    bool placingBar_ = false;
     qsizetype rowsShown_ = -1; // rows the scroll bar was last set for
     bool topKept_ = false;     // the view was placed since the layout changed
     int keptValue_ = 0;        // else the scroll bar's value it keeps

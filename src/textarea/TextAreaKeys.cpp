@@ -377,6 +377,9 @@ void TextArea::setPrimarySelection()
 void TextArea::inputMethodEvent(QInputMethodEvent *event)
 {
     const QString commit = event->commitString();
+    // Composing over a selection takes the selection away first.
+    if (hasSelection() && (!commit.isEmpty() || !event->preeditString().isEmpty()))
+        removeTo(position_);
     if (!commit.isEmpty() || event->replacementLength() > 0) {
         qsizetype anchor = anchor_, position = position_;
         if (event->replacementLength() > 0) {
@@ -386,7 +389,21 @@ void TextArea::inputMethodEvent(QInputMethodEvent *event)
         const qsizetype caret = history_.insertCommitted(anchor, position, commit);
         edited(caret, caret);
     }
-    preedit_ = event->preeditString();
+    RowView::Preedit preedit;
+    preedit.text = event->preeditString();
+    preedit.position = preedit.text.isEmpty() ? -1 : position_;
+    preedit.caret = int(preedit.text.size());
+    for (const QInputMethodEvent::Attribute &attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor) {
+            preedit.caret = attribute.start;
+        } else if (attribute.type == QInputMethodEvent::TextFormat) {
+            const QTextCharFormat format = attribute.value.value<QTextFormat>().toCharFormat();
+            if (format.isValid())
+                preedit.formats.append({attribute.start, attribute.length, format});
+        }
+    }
+    view_.setPreedit(preedit);
+    restartBlinking();
     viewport()->update();
     event->accept();
 }

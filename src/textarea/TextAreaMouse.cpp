@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDrag>
+#include <QInputMethod>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -19,6 +20,9 @@ qsizetype TextArea::hitAt(const QPointF &viewportPoint, Qt::HitTestAccuracy accu
 void TextArea::mousePressEvent(QMouseEvent *event)
 {
     mightDrag_ = false;
+    // A click ends a composition: the input method commits what it has.
+    if (!view_.preedit().text.isEmpty())
+        QGuiApplication::inputMethod()->commit();
     if (event->button() == Qt::MiddleButton) {
         event->accept();
         return;

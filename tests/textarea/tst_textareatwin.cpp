@@ -223,16 +223,15 @@ void TestTextAreaTwin::waitForCounts()
 
 // While Qt lays a text out again after a font or size change, its scroll
 // bar's range follows an estimate of the text's height, and may cut the
-// view's place short of where the finished text allows. The area cuts it
-// only at the real height. Where that is all that differs, the twin goes
+// view's place short of where the finished text allows. The area keeps its
+// place, cut only at the real height. Where that is all that differs, the twin goes
 // where the area is, and the run goes on.
 void TestTextAreaTwin::excuseQtsEstimate()
 {
     twin->document()->documentLayout()->documentSize();
     QMetaObject::invokeMethod(twin, "_q_adjustScrollbars", Qt::DirectConnection);
     QScrollBar *ours = area->verticalScrollBar(), *qts = twin->verticalScrollBar();
-    if (ours->maximum() == qts->maximum() && ours->value() == ours->maximum() &&
-        qts->value() < ours->value())
+    if (ours->maximum() == qts->maximum() && qts->value() < ours->value())
         qts->setValue(ours->value());
 }
 
