@@ -1,9 +1,12 @@
 #include "document/RowBreaker.h"
 
+#include "document/DocumentCodec.h"
+
 #include <QFontMetricsF>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 
@@ -43,16 +46,62 @@ bool isGlueSpace(char16_t c)
     return QChar(c).decompositionTag() == QChar::NoBreak;
 }
 
-bool isLatinLetterOrDigit(char16_t c)
+constexpr bool isLatinLetterOrDigit(char16_t c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
            (c >= 0xc0 && c <= 0xff && c != 0xd7 && c != 0xf7);
 }
 
-bool isInfixSeparator(char16_t c)
+constexpr bool isInfixSeparator(char16_t c)
 {
     return c == u',' || c == u'.' || c == u';' || c == u':';
 }
+
+// What the one-pass path makes of a character below U+0100 (and of a byte,
+// as every character it reads is its own Windows-1252 byte).
+enum SimpleClass : std::uint8_t { NotSimple, Letter, Digit, Separator, Blank, TabChar };
+
+constexpr std::array<SimpleClass, 256> makeSimpleClasses()
+{
+    std::array<SimpleClass, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        const char16_t code = char16_t(c);
+        if (code >= u'0' && code <= u'9')
+            classes[c] = Digit;
+        else if (isLatinLetterOrDigit(code))
+            classes[c] = Letter;
+        else if (isInfixSeparator(code))
+            classes[c] = Separator;
+        else if (code == u' ')
+            classes[c] = Blank;
+        else if (code == Tab)
+            classes[c] = TabChar;
+    }
+    return classes;
+}
+
+constexpr std::array<SimpleClass, 256> SimpleClasses = makeSimpleClasses();
+
+template <typename Char>
+SimpleClass simpleClass(Char c)
+{
+    if constexpr (sizeof(Char) > 1) {
+        if (c > 0xff)
+            return NotSimple;
+    }
+    return SimpleClasses[std::uint8_t(c)];
+}
+
+// Where the one-pass path puts the rows it finds.
+struct RowCounter {
+    int rows = 0;
+    void add(int, int, bool) { ++rows; }
+};
+
+struct RowList {
+    std::vector<RowBreaker::Row> &rows;
+    void add(int length, int glyphs, bool spacesOnly) { rows.push_back({length, glyphs, spacesOnly}); }
+};
 
 } // namespace
 
@@ -110,8 +159,13 @@ RowBreaker::RowBreaker(const QFont &font, qreal width)
     const QFontMetricsF metrics(font_);
     averageChar_ = std::max(1, toFixed(metrics.averageCharWidth()));
     widestOverhang_ = std::max(0, -toFixed(metrics.minRightBearing()));
-    for (int code = 0; code < 256; ++code)
+    for (int code = 0; code < 256; ++code) {
         plane_[code] = measure(char32_t(code));
+        latin_[code] = plane_[code];
+        // The one pass relies on widths that only grow.
+        if (plane_[code].advance < 0 && SimpleClasses[code] != NotSimple)
+            latinGrows_ = false;
+    }
     softHyphen_ = toFixed(metrics.horizontalAdvance(QChar(SoftHyphen)));
 
     QTextLayout probe(QStringLiteral("x"), font_);
@@ -212,12 +266,46 @@ bool RowBreaker::fitsOneRow(QStringView text, std::int32_t *needed)
 
 int RowBreaker::countRows(QStringView text, std::int32_t *needed)
 {
+    if (fastPath_ && latinGrows_ && text.size() < INT_MAX) {
+        RowCounter counter;
+        std::int32_t fit = -1;
+        if (simpleRows(reinterpret_cast<const char16_t *>(text.data()), int(text.size()), counter,
+                       &fit)) {
+            if (needed)
+                *needed = fit;
+            return counter.rows;
+        }
+    }
+    return countRowsGeneral(text, needed);
+}
+
+int RowBreaker::countRows(QByteArrayView bytes, std::int32_t *needed)
+{
+    if (fastPath_ && latinGrows_ && bytes.size() < INT_MAX) {
+        RowCounter counter;
+        std::int32_t fit = -1;
+        if (simpleRows(reinterpret_cast<const unsigned char *>(bytes.data()), int(bytes.size()),
+                       counter, &fit)) {
+            if (needed)
+                *needed = fit;
+            return counter.rows;
+        }
+    }
+    decoded_.resize(bytes.size());
+    char16_t *out = reinterpret_cast<char16_t *>(decoded_.data());
+    for (const char byte : bytes)
+        *out++ = DocumentCodec::charOf(static_cast<unsigned char>(byte));
+    return countRowsGeneral(decoded_, needed);
+}
+
+int RowBreaker::countRowsGeneral(QStringView text, std::int32_t *needed)
+{
     if (needed)
         *needed = -1;
     if (fitsOneRow(text, needed))
         return 1;
     std::vector<Row> rows;
-    breakRows(text, rows);
+    breakRowsGeneral(text, rows);
     return int(rows.size());
 }
 
@@ -229,6 +317,18 @@ bool RowBreaker::fitsWidth(std::int32_t needed) const
 void RowBreaker::breakRows(QStringView text, std::vector<Row> &rows)
 {
     rows.clear();
+    if (fastPath_ && latinGrows_ && text.size() < INT_MAX) {
+        RowList list{rows};
+        if (simpleRows(reinterpret_cast<const char16_t *>(text.data()), int(text.size()), list,
+                       nullptr))
+            return;
+        rows.clear();
+    }
+    breakRowsGeneral(text, rows);
+}
+
+void RowBreaker::breakRowsGeneral(QStringView text, std::vector<Row> &rows)
+{
     const int size = int(text.size());
     if (fitsOneRow(text)) {
         int glyphs = 0;
@@ -416,6 +516,182 @@ RowBreaker::LineEnd RowBreaker::layoutRow(QStringView text, const std::vector<st
     }
     fullOtherwiseTake(0);
     return finish(false);
+}
+
+} // namespace velmorath
+
+namespace velmorath {
+
+// The rows of layoutRow for a paragraph of only the characters simpleBreaks
+// reads, in one pass and without a list of breaks: a word there ends at a
+// space, a tab or the end, and nowhere else. False where the general path
+// may answer otherwise (another character, a word wider than the row, a row
+// of MaxRowChars, a paragraph fitsOneRow would take whole); what went to
+// `sink` then counts for nothing.
+template <typename Char, typename Sink>
+bool RowBreaker::simpleRows(const Char *text, int size, Sink &sink, std::int32_t *needed) const
+{
+    const std::int64_t width = width_;
+    const std::int64_t oneRowLimit = width_ - widestOverhang_;
+    const Metrics *metrics = latin_.data();
+    // The row as layoutRow keeps it: what it took, and spaces pending.
+    std::int64_t lineWidth = 0, spaceWidth = 0;
+    int lineLength = 0, spaceLength = 0, lineGlyphs = 0, spaceGlyphs = 0;
+    std::int32_t acceptedOverhang = 0;
+    int rowStart = 0;
+    bool firstRow = true;
+    // simpleBreaks' look at numbers.
+    bool digitBefore = false, gap = false;
+    SimpleClass previous = NotSimple;
+    if (needed)
+        *needed = -1;
+
+    // `reached`: the width of the paragraph up to where the row was decided.
+    auto endRow = [&](int end, bool spacesOnly, std::int64_t reached) {
+        if (lineWidth + acceptedOverhang > width)
+            return false; // laid out again, broken anywhere
+        if (firstRow && end < size && reached <= oneRowLimit && size <= MaxRowChars)
+            return false;
+        sink.add(end - rowStart, lineGlyphs + spaceGlyphs, spacesOnly);
+        firstRow = false;
+        rowStart = end;
+        lineWidth = spaceWidth = 0;
+        lineLength = spaceLength = lineGlyphs = spaceGlyphs = 0;
+        acceptedOverhang = 0;
+        return true;
+    };
+    auto takeSpaces = [&]() {
+        lineWidth += spaceWidth;
+        lineLength += spaceLength;
+        lineGlyphs += spaceGlyphs;
+        spaceWidth = 0;
+        spaceLength = spaceGlyphs = 0;
+    };
+
+    int pos = 0;
+    SimpleClass kind = size > 0 ? simpleClass(text[0]) : NotSimple;
+    while (pos < size) {
+        if (kind == Blank) {
+            const int runStart = pos;
+            do
+                ++pos;
+            while (pos < size && text[pos] == Char(' '));
+            const int run = pos - runStart;
+            spaceWidth += std::int64_t(run) * metrics[' '].advance;
+            spaceLength += run;
+            spaceGlyphs += run;
+            gap = true;
+            previous = Blank;
+            // Read before the run ends: another kind of space would carry it on.
+            kind = pos < size ? simpleClass(text[pos]) : NotSimple;
+            if (pos < size && kind == NotSimple)
+                return false;
+            acceptedOverhang = 0;
+            if (spaceWidth > width) {
+                const std::int64_t reached = lineWidth + spaceWidth;
+                spaceWidth = width;
+                if (!endRow(pos, lineLength == 0, reached))
+                    return false;
+            }
+        } else if (kind == TabChar) {
+            digitBefore = gap = false;
+            previous = TabChar;
+            if (lineLength > 0 && lineWidth + spaceWidth > width) {
+                if (!endRow(pos, false, lineWidth + spaceWidth))
+                    return false;
+            } else {
+                takeSpaces();
+            }
+            const std::int32_t tab = std::int32_t(nextTabStop(lineWidth) - lineWidth);
+            const int glyphs = tabGlyphs(tab);
+            ++pos;
+            if (lineLength > 0 && lineWidth + tab > width) {
+                spaceWidth = tab;
+                spaceLength = 1;
+                spaceGlyphs = glyphs;
+                if (!endRow(pos, false, lineWidth + tab))
+                    return false;
+            } else {
+                lineWidth += tab;
+                ++lineLength;
+                lineGlyphs += glyphs;
+            }
+            acceptedOverhang = 0;
+            kind = pos < size ? simpleClass(text[pos]) : NotSimple;
+        } else {
+            const int wordStart = pos;
+            std::int64_t wordWidth = 0, beforeLast = 0;
+            std::int32_t lastOverhang = 0;
+            for (;;) {
+                if (kind == Digit) {
+                    if (previous == Separator || (gap && digitBefore))
+                        return false;
+                    digitBefore = true;
+                    gap = false;
+                } else if (kind == Letter) {
+                    digitBefore = gap = false;
+                } else if (kind == Separator) {
+                    gap = true;
+                } else {
+                    return false;
+                }
+                previous = kind;
+                const Metrics m = metrics[std::uint8_t(text[pos])];
+                beforeLast = wordWidth;
+                wordWidth += m.advance;
+                lastOverhang = m.overhang;
+                ++pos;
+                if (pos >= size)
+                    break;
+                kind = simpleClass(text[pos]);
+                if (kind == Blank || kind == TabChar)
+                    break;
+                if (lineLength + spaceLength + (pos - wordStart) >= MaxRowChars)
+                    return false;
+                if (lineWidth + spaceWidth + wordWidth > width) {
+                    if (lineLength == 0)
+                        return false; // broken anywhere
+                    if (!endRow(wordStart, false, lineWidth + spaceWidth + wordWidth))
+                        return false;
+                    // The next row starts with this word, read again.
+                    if (wordWidth > width)
+                        return false;
+                }
+            }
+            const int length = pos - wordStart;
+            if (lineLength > 0 &&
+                lineWidth + wordWidth + spaceWidth + lastOverhang > width) {
+                if (!endRow(wordStart, false, lineWidth + spaceWidth + wordWidth))
+                    return false;
+                // Read again on the next row, where it must not overflow.
+                if (beforeLast > width || length - 1 >= MaxRowChars)
+                    return false;
+            }
+            takeSpaces();
+            lineWidth += wordWidth;
+            lineLength += length;
+            lineGlyphs += length;
+            acceptedOverhang = lastOverhang;
+        }
+    }
+
+    if (size == 0) {
+        sink.add(0, 0, false);
+        if (needed && 0 <= oneRowLimit)
+            *needed = widestOverhang_;
+        return true;
+    }
+    if (rowStart < size) {
+        const bool oneRow = firstRow;
+        const std::int64_t reached = lineWidth + spaceWidth;
+        if (lineLength == 0 || lineWidth + spaceWidth <= width)
+            takeSpaces();
+        if (!endRow(size, false, reached))
+            return false;
+        if (needed && oneRow && size <= MaxRowChars && reached <= oneRowLimit)
+            *needed = std::int32_t(std::min<std::int64_t>(reached + widestOverhang_, INT32_MAX));
+    }
+    return true;
 }
 
 } // namespace velmorath

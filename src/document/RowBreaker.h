@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QFont>
 #include <QHash>
+#include <QString>
 #include <QStringView>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -52,6 +55,9 @@ public:
     // paragraph that fits one row at one width fits one row at any width
     // at least that.
     int countRows(QStringView text, std::int32_t *needed = nullptr);
+    // The same for a paragraph in the file's bytes (see DocumentCodec),
+    // without its line end: most paragraphs are counted without decoding.
+    int countRows(QByteArrayView bytes, std::int32_t *needed = nullptr);
     bool fitsWidth(std::int32_t needed) const;
     void breakRows(QStringView text, std::vector<Row> &rows);
 
@@ -65,6 +71,11 @@ public:
 
     // Another width for the same font keeps the measured advances.
     void setWidth(qreal width);
+
+    // Paragraphs made only of what simpleBreaks reads are counted in one
+    // pass over tabled Latin-1 advances. Off, every paragraph takes the
+    // general path, which tests and benchmarks compare the quick one with.
+    void setFastPath(bool on) { fastPath_ = on; }
 
     qreal rowHeight() const { return rowHeight_; }
     // How far a row's own line reaches down: more than the row where the
@@ -82,6 +93,10 @@ private:
     std::int32_t nextTabStop(std::int64_t x) const;
     int tabGlyphs(std::int32_t tabWidth) const;
     bool fitsOneRow(QStringView text, std::int32_t *needed = nullptr);
+    int countRowsGeneral(QStringView text, std::int32_t *needed);
+    void breakRowsGeneral(QStringView text, std::vector<Row> &rows);
+    template <typename Char, typename Sink>
+    bool simpleRows(const Char *text, int size, Sink &sink, std::int32_t *needed) const;
     void findBreaks(QStringView text);
 
     struct LineEnd {
@@ -106,6 +121,11 @@ private:
     std::vector<Metrics> plane_;
     QHash<char32_t, Metrics> others_;
     std::vector<std::uint8_t> breaks_;
+    // Copies of the first 256 entries of plane_ for the one-pass path.
+    std::array<Metrics, 256> latin_{};
+    bool fastPath_ = true;
+    bool latinGrows_ = true; // no simple character has a negative advance
+    QString decoded_;
 };
 
 } // namespace velmorath
