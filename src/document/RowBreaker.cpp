@@ -92,6 +92,53 @@ SimpleClass simpleClass(Char c)
     return SimpleClasses[std::uint8_t(c)];
 }
 
+// simpleBreaks' look at numbers as steps of a table: a state holds whether
+// the last letter or digit was a digit, whether spaces or separators came
+// since, and whether the character before was a separator.
+constexpr std::uint8_t DigitBefore = 1, Gap = 2, AfterSeparator = 4, NumberFail = 8;
+
+constexpr std::array<std::array<std::uint8_t, 6>, 9> makeNumberSteps()
+{
+    std::array<std::array<std::uint8_t, 6>, 9> steps{};
+    for (int state = 0; state < 9; ++state) {
+        const bool digitBefore = state & DigitBefore;
+        const bool gap = state & Gap;
+        const bool afterSeparator = state & AfterSeparator;
+        auto &to = steps[state];
+        to[NotSimple] = NumberFail;
+        to[Letter] = 0;
+        to[Digit] = afterSeparator || (gap && digitBefore) ? NumberFail : DigitBefore;
+        to[Separator] = std::uint8_t((digitBefore ? DigitBefore : 0) | Gap | AfterSeparator);
+        to[Blank] = std::uint8_t((digitBefore ? DigitBefore : 0) | Gap);
+        to[TabChar] = 0;
+        if (state == NumberFail)
+            to.fill(NumberFail);
+    }
+    return steps;
+}
+
+constexpr std::array<std::array<std::uint8_t, 6>, 9> NumberSteps = makeNumberSteps();
+
+// The plain sum of tabled advances, false at a character outside the table
+// or one the table sends elsewhere.
+template <typename Char>
+bool sumAdvances(const Char *text, int size, const std::int32_t *sums, std::int64_t &x)
+{
+    std::int64_t sum = 0;
+    for (int i = 0; i < size; ++i) {
+        if constexpr (sizeof(Char) > 1) {
+            if (text[i] > 0xff)
+                return false;
+        }
+        const std::int32_t advance = sums[std::uint8_t(text[i])];
+        if (advance < 0)
+            return false;
+        sum += advance;
+    }
+    x = sum;
+    return true;
+}
+
 // Where the one-pass path puts the rows it finds.
 struct RowCounter {
     int rows = 0;
@@ -165,6 +212,16 @@ RowBreaker::RowBreaker(const QFont &font, qreal width)
         // The one pass relies on widths that only grow.
         if (plane_[code].advance < 0 && SimpleClasses[code] != NotSimple)
             latinGrows_ = false;
+    }
+    // -1 sends a paragraph past the plain sum: tabs stop, and a sum that
+    // may shrink cannot stop at the edge.
+    for (int code = 0; code < 256; ++code) {
+        const std::int32_t advance = plane_[code].advance;
+        latinSums_[code] = code == Tab || advance < 0 ? -1 : advance;
+        const char16_t decoded = DocumentCodec::charOf(static_cast<unsigned char>(code));
+        const std::int32_t byteAdvance = metricsOf(decoded).advance;
+        byteSums_[code] = decoded == Tab || decoded == LineSeparator || byteAdvance < 0 ? -1
+                                                                                        : byteAdvance;
     }
     softHyphen_ = toFixed(metrics.horizontalAdvance(QChar(SoftHyphen)));
 
@@ -266,36 +323,48 @@ bool RowBreaker::fitsOneRow(QStringView text, std::int32_t *needed)
 
 int RowBreaker::countRows(QStringView text, std::int32_t *needed)
 {
-    if (fastPath_ && latinGrows_ && text.size() < INT_MAX) {
-        RowCounter counter;
-        std::int32_t fit = -1;
-        if (simpleRows(reinterpret_cast<const char16_t *>(text.data()), int(text.size()), counter,
-                       &fit)) {
-            if (needed)
-                *needed = fit;
-            return counter.rows;
-        }
+    if (fastPath_ && text.size() < INT_MAX) {
+        const auto *chars = reinterpret_cast<const char16_t *>(text.data());
+        if (const int rows = quickRows(chars, int(text.size()), latinSums_.data(), needed))
+            return rows;
     }
     return countRowsGeneral(text, needed);
 }
 
 int RowBreaker::countRows(QByteArrayView bytes, std::int32_t *needed)
 {
-    if (fastPath_ && latinGrows_ && bytes.size() < INT_MAX) {
-        RowCounter counter;
-        std::int32_t fit = -1;
-        if (simpleRows(reinterpret_cast<const unsigned char *>(bytes.data()), int(bytes.size()),
-                       counter, &fit)) {
-            if (needed)
-                *needed = fit;
-            return counter.rows;
-        }
+    if (fastPath_ && bytes.size() < INT_MAX) {
+        const auto *chars = reinterpret_cast<const unsigned char *>(bytes.data());
+        if (const int rows = quickRows(chars, int(bytes.size()), byteSums_.data(), needed))
+            return rows;
     }
     decoded_.resize(bytes.size());
     char16_t *out = reinterpret_cast<char16_t *>(decoded_.data());
     for (const char byte : bytes)
         *out++ = DocumentCodec::charOf(static_cast<unsigned char>(byte));
     return countRowsGeneral(decoded_, needed);
+}
+
+// A paragraph that should fit one row by the font's average is summed
+// first, as fitsOneRow would: the sum alone answers it. The others go
+// through the one pass. Zero where neither could answer.
+template <typename Char>
+int RowBreaker::quickRows(const Char *text, int size, const std::int32_t *sums,
+                          std::int32_t *needed) const
+{
+    const std::int64_t oneRowLimit = width_ - widestOverhang_;
+    if (size <= MaxRowChars && std::int64_t(size) * averageChar_ <= oneRowLimit) {
+        std::int64_t x = 0;
+        if (sumAdvances(text, size, sums, x) && x <= oneRowLimit) {
+            if (needed)
+                *needed = std::int32_t(std::min<std::int64_t>(x + widestOverhang_, INT32_MAX));
+            return 1;
+        }
+    }
+    if (!latinGrows_)
+        return 0;
+    RowCounter counter;
+    return simpleRows(text, size, counter, needed) ? counter.rows : 0;
 }
 
 int RowBreaker::countRowsGeneral(QStringView text, std::int32_t *needed)
@@ -540,9 +609,7 @@ bool RowBreaker::simpleRows(const Char *text, int size, Sink &sink, std::int32_t
     std::int32_t acceptedOverhang = 0;
     int rowStart = 0;
     bool firstRow = true;
-    // simpleBreaks' look at numbers.
-    bool digitBefore = false, gap = false;
-    SimpleClass previous = NotSimple;
+    std::uint8_t numbers = 0;
     if (needed)
         *needed = -1;
 
@@ -580,8 +647,7 @@ bool RowBreaker::simpleRows(const Char *text, int size, Sink &sink, std::int32_t
             spaceWidth += std::int64_t(run) * metrics[' '].advance;
             spaceLength += run;
             spaceGlyphs += run;
-            gap = true;
-            previous = Blank;
+            numbers = NumberSteps[numbers][Blank];
             // Read before the run ends: another kind of space would carry it on.
             kind = pos < size ? simpleClass(text[pos]) : NotSimple;
             if (pos < size && kind == NotSimple)
@@ -594,8 +660,7 @@ bool RowBreaker::simpleRows(const Char *text, int size, Sink &sink, std::int32_t
                     return false;
             }
         } else if (kind == TabChar) {
-            digitBefore = gap = false;
-            previous = TabChar;
+            numbers = NumberSteps[numbers][TabChar];
             if (lineLength > 0 && lineWidth + spaceWidth > width) {
                 if (!endRow(pos, false, lineWidth + spaceWidth))
                     return false;
@@ -620,58 +685,41 @@ bool RowBreaker::simpleRows(const Char *text, int size, Sink &sink, std::int32_t
             kind = pos < size ? simpleClass(text[pos]) : NotSimple;
         } else {
             const int wordStart = pos;
-            std::int64_t wordWidth = 0, beforeLast = 0;
-            std::int32_t lastOverhang = 0;
+            std::int64_t wordWidth = 0;
             for (;;) {
-                if (kind == Digit) {
-                    if (previous == Separator || (gap && digitBefore))
-                        return false;
-                    digitBefore = true;
-                    gap = false;
-                } else if (kind == Letter) {
-                    digitBefore = gap = false;
-                } else if (kind == Separator) {
-                    gap = true;
-                } else {
+                numbers = NumberSteps[numbers][kind];
+                if (numbers == NumberFail)
                     return false;
-                }
-                previous = kind;
-                const Metrics m = metrics[std::uint8_t(text[pos])];
-                beforeLast = wordWidth;
-                wordWidth += m.advance;
-                lastOverhang = m.overhang;
-                ++pos;
-                if (pos >= size)
+                wordWidth += metrics[std::uint8_t(text[pos])].advance;
+                if (++pos >= size)
                     break;
                 kind = simpleClass(text[pos]);
                 if (kind == Blank || kind == TabChar)
                     break;
-                if (lineLength + spaceLength + (pos - wordStart) >= MaxRowChars)
-                    return false;
-                if (lineWidth + spaceWidth + wordWidth > width) {
-                    if (lineLength == 0)
-                        return false; // broken anywhere
-                    if (!endRow(wordStart, false, lineWidth + spaceWidth + wordWidth))
-                        return false;
-                    // The next row starts with this word, read again.
-                    if (wordWidth > width)
-                        return false;
-                }
             }
             const int length = pos - wordStart;
-            if (lineLength > 0 &&
-                lineWidth + wordWidth + spaceWidth + lastOverhang > width) {
+            const Metrics last = metrics[std::uint8_t(text[pos - 1])];
+            // layoutRow looks at the edge after every character but the
+            // last; widths only grow, so the one before the last tells.
+            const std::int64_t beforeLast = wordWidth - last.advance;
+            if (lineLength + spaceLength + length - 1 >= MaxRowChars)
+                return false;
+            const bool pastEdge = lineWidth + spaceWidth + beforeLast > width;
+            if (pastEdge && lineLength == 0)
+                return false; // broken anywhere
+            if (pastEdge || (lineLength > 0 &&
+                             lineWidth + wordWidth + spaceWidth + last.overhang > width)) {
                 if (!endRow(wordStart, false, lineWidth + spaceWidth + wordWidth))
                     return false;
-                // Read again on the next row, where it must not overflow.
-                if (beforeLast > width || length - 1 >= MaxRowChars)
+                // Read again on the next row, where it must not pass the edge.
+                if (beforeLast > width)
                     return false;
             }
             takeSpaces();
             lineWidth += wordWidth;
             lineLength += length;
             lineGlyphs += length;
-            acceptedOverhang = lastOverhang;
+            acceptedOverhang = last.overhang;
         }
     }
 

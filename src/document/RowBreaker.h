@@ -95,6 +95,9 @@ private:
     bool fitsOneRow(QStringView text, std::int32_t *needed = nullptr);
     int countRowsGeneral(QStringView text, std::int32_t *needed);
     void breakRowsGeneral(QStringView text, std::vector<Row> &rows);
+    template <typename Char>
+    int quickRows(const Char *text, int size, const std::int32_t *sums,
+                  std::int32_t *needed) const;
     template <typename Char, typename Sink>
     bool simpleRows(const Char *text, int size, Sink &sink, std::int32_t *needed) const;
     void findBreaks(QStringView text);
@@ -121,8 +124,12 @@ private:
     std::vector<Metrics> plane_;
     QHash<char32_t, Metrics> others_;
     std::vector<std::uint8_t> breaks_;
-    // Copies of the first 256 entries of plane_ for the one-pass path.
+    // Copies of the first 256 entries of plane_ for the one-pass path;
+    // advances to sum by character below U+0100 and by byte, -1 where a
+    // plain sum cannot go.
     std::array<Metrics, 256> latin_{};
+    std::array<std::int32_t, 256> latinSums_{};
+    std::array<std::int32_t, 256> byteSums_{};
     bool fastPath_ = true;
     bool latinGrows_ = true; // no simple character has a negative advance
     QString decoded_;
