@@ -126,8 +126,10 @@ void table(const Area &area, const QByteArray &bytes, const QString &text)
         return total;
     };
     qint64 oldRows = 0, newRows = 0, byteRows = 0;
-    const double old = timed(chars, [&] { return countText(false); }, oldRows);
-    const double fast = timed(chars, [&] { return countText(true); }, newRows);
+    const double old = timed(
+        chars, [&] { return countText(false); }, oldRows);
+    const double fast = timed(
+        chars, [&] { return countText(true); }, newRows);
     const double fromBytes = timed(
         chars,
         [&] {
@@ -135,7 +137,8 @@ void table(const Area &area, const QByteArray &bytes, const QString &text)
             qint64 total = 0;
             std::int32_t needed = 0;
             for (const Paragraph &p : lines)
-                total += breaker.countRows(QByteArrayView(bytes.constData() + p.start, p.length), &needed);
+                total += breaker.countRows(QByteArrayView(bytes.constData() + p.start, p.length),
+                                           &needed);
             return total;
         },
         byteRows);

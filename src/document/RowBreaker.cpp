@@ -82,8 +82,7 @@ constexpr std::array<SimpleClass, 256> makeSimpleClasses()
 
 constexpr std::array<SimpleClass, 256> SimpleClasses = makeSimpleClasses();
 
-template <typename Char>
-SimpleClass simpleClass(Char c)
+template <typename Char> SimpleClass simpleClass(Char c)
 {
     if constexpr (sizeof(Char) > 1) {
         if (c > 0xff)
@@ -147,7 +146,10 @@ struct RowCounter {
 
 struct RowList {
     std::vector<RowBreaker::Row> &rows;
-    void add(int length, int glyphs, bool spacesOnly) { rows.push_back({length, glyphs, spacesOnly}); }
+    void add(int length, int glyphs, bool spacesOnly)
+    {
+        rows.push_back({length, glyphs, spacesOnly});
+    }
 };
 
 } // namespace
@@ -220,8 +222,8 @@ RowBreaker::RowBreaker(const QFont &font, qreal width)
         latinSums_[code] = code == Tab || advance < 0 ? -1 : advance;
         const char16_t decoded = DocumentCodec::charOf(static_cast<unsigned char>(code));
         const std::int32_t byteAdvance = metricsOf(decoded).advance;
-        byteSums_[code] = decoded == Tab || decoded == LineSeparator || byteAdvance < 0 ? -1
-                                                                                        : byteAdvance;
+        byteSums_[code] =
+            decoded == Tab || decoded == LineSeparator || byteAdvance < 0 ? -1 : byteAdvance;
     }
     softHyphen_ = toFixed(metrics.horizontalAdvance(QChar(SoftHyphen)));
 
@@ -648,10 +650,7 @@ bool RowBreaker::simpleRows(const Char *text, int size, Sink &sink, std::int32_t
             spaceLength += run;
             spaceGlyphs += run;
             numbers = NumberSteps[numbers][Blank];
-            // Read before the run ends: another kind of space would carry it on.
             kind = pos < size ? simpleClass(text[pos]) : NotSimple;
-            if (pos < size && kind == NotSimple)
-                return false;
             acceptedOverhang = 0;
             if (spaceWidth > width) {
                 const std::int64_t reached = lineWidth + spaceWidth;
@@ -699,20 +698,13 @@ bool RowBreaker::simpleRows(const Char *text, int size, Sink &sink, std::int32_t
             }
             const int length = pos - wordStart;
             const Metrics last = metrics[std::uint8_t(text[pos - 1])];
-            // layoutRow looks at the edge after every character but the
-            // last; widths only grow, so the one before the last tells.
-            const std::int64_t beforeLast = wordWidth - last.advance;
             if (lineLength + spaceLength + length - 1 >= MaxRowChars)
                 return false;
-            const bool pastEdge = lineWidth + spaceWidth + beforeLast > width;
-            if (pastEdge && lineLength == 0)
-                return false; // broken anywhere
-            if (pastEdge || (lineLength > 0 &&
-                             lineWidth + wordWidth + spaceWidth + last.overhang > width)) {
+            // Where layoutRow finds the edge inside the word, it ends the row
+            // before the word as well. A word wider than an empty row is
+            // taken, and the row found too wide when it ends (endRow).
+            if (lineLength > 0 && lineWidth + wordWidth + spaceWidth + last.overhang > width) {
                 if (!endRow(wordStart, false, lineWidth + spaceWidth + wordWidth))
-                    return false;
-                // Read again on the next row, where it must not pass the edge.
-                if (beforeLast > width)
                     return false;
             }
             takeSpaces();
@@ -724,8 +716,9 @@ bool RowBreaker::simpleRows(const Char *text, int size, Sink &sink, std::int32_t
     }
 
     if (size == 0) {
+        // fitsOneRow finds nothing past the edge, whatever the width.
         sink.add(0, 0, false);
-        if (needed && 0 <= oneRowLimit)
+        if (needed)
             *needed = widestOverhang_;
         return true;
     }

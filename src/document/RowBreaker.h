@@ -96,8 +96,7 @@ private:
     int countRowsGeneral(QStringView text, std::int32_t *needed);
     void breakRowsGeneral(QStringView text, std::vector<Row> &rows);
     template <typename Char>
-    int quickRows(const Char *text, int size, const std::int32_t *sums,
-                  std::int32_t *needed) const;
+    int quickRows(const Char *text, int size, const std::int32_t *sums, std::int32_t *needed) const;
     template <typename Char, typename Sink>
     bool simpleRows(const Char *text, int size, Sink &sink, std::int32_t *needed) const;
     void findBreaks(QStringView text);
