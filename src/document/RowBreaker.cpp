@@ -686,9 +686,15 @@ bool RowBreaker::simpleRows(const Char *text, int size, Sink &sink, std::int32_t
             const int wordStart = pos;
             std::int64_t wordWidth = 0;
             for (;;) {
-                numbers = NumberSteps[numbers][kind];
-                if (numbers == NumberFail)
-                    return false;
+                // Letters skip the table: a step through it per character
+                // would wait on the one before.
+                if (kind == Letter) {
+                    numbers = 0;
+                } else {
+                    numbers = NumberSteps[numbers][kind];
+                    if (numbers == NumberFail)
+                        return false;
+                }
                 wordWidth += metrics[std::uint8_t(text[pos])].advance;
                 if (++pos >= size)
                     break;
