@@ -103,15 +103,15 @@ double timed(qsizetype chars, const std::function<qint64()> &run, qint64 &rows)
     return median(ns);
 }
 
-void table(const Area &area, const QByteArray &bytes, const QString &text)
+void table(const Area &area, const char *what, const QByteArray &bytes, const QString &text)
 {
     const std::vector<Paragraph> paragraphs = paragraphsOf(text);
     const std::vector<Paragraph> lines = byteLinesOf(bytes);
     const qsizetype chars = text.size() - qsizetype(paragraphs.size() - 1);
     RowBreaker breaker(area.font, area.rowWidth);
-    std::printf("\n%s: area %d x %d, row width %.0f px, font %s\n", qPrintable(area.name),
+    std::printf("\n%s: area %d x %d, row width %.0f px, font %s; %s\n", qPrintable(area.name),
                 area.size.width(), area.size.height(), area.rowWidth,
-                qPrintable(area.font.toString()));
+                qPrintable(area.font.toString()), what);
     std::printf("  %-44s %10s %12s %8s\n", "pass", "ns/char", "rows", "x plain");
 
     qint64 rows = 0;
@@ -168,7 +168,13 @@ int main(int argc, char *argv[])
     const QString text = DocumentCodec::decode(bytes);
     std::printf("Rows of 50 MB (%lld characters, 100 a line), median of 3 runs.\n",
                 qlonglong(bytes.size()));
-    table(own, bytes, text);
-    table(wide, bytes, text);
+    table(own, "the text", bytes, text);
+    table(wide, "the text", bytes, text);
+    // Each line's last character made a '!', which the one pass leaves to
+    // the general path once it has read the line.
+    QByteArray marked = bytes;
+    for (qsizetype at = 99; at < marked.size(); at += 102)
+        marked[at] = '!';
+    table(own, "an ! ending each line", marked, DocumentCodec::decode(marked));
     return 0;
 }

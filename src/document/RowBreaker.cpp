@@ -375,9 +375,9 @@ int RowBreaker::countRowsGeneral(QStringView text, std::int32_t *needed)
         *needed = -1;
     if (fitsOneRow(text, needed))
         return 1;
-    std::vector<Row> rows;
-    breakRowsGeneral(text, rows);
-    return int(rows.size());
+    counted_.clear();
+    breakRowsFrom(text, 0, int(text.size()), true, counted_);
+    return int(counted_.size());
 }
 
 bool RowBreaker::fitsWidth(std::int32_t needed) const

@@ -131,6 +131,7 @@ private:
     std::array<std::int32_t, 256> byteSums_{};
     bool fastPath_ = true;
     bool latinGrows_ = true; // no simple character has a negative advance
+    std::vector<Row> counted_;
     QString decoded_;
 };
 
