@@ -27,7 +27,8 @@ QList<QFont> fonts()
 
 // Single characters of `alphabet` and, now and then, a run of one of them:
 // runs of spaces or tabs, long words, rarely a word wider than any row.
-QString paragraph(QRandomGenerator &random, const QString &alphabet, int longest)
+QString paragraph(QRandomGenerator &random, const QString &alphabet, int longest,
+                  int longestRun = 200)
 {
     const int length = int(random.bounded(longest + 1));
     QString text;
@@ -37,7 +38,7 @@ QString paragraph(QRandomGenerator &random, const QString &alphabet, int longest
         const int run = roll == 0   ? 100 + int(random.bounded(100))
                         : roll < 25 ? 2 + int(random.bounded(30))
                                     : 1;
-        text += QString(run, c);
+        text += QString(std::min(run, longestRun), c);
     }
     text.truncate(length);
     return text;
@@ -117,6 +118,7 @@ private slots:
     void onePassAgreesWithGeneralPath();
     void bothAgreeWithQt_data();
     void bothAgreeWithQt();
+    void randomParagraphsAgreeWithQt();
 };
 
 void TestRowPaths::onePassAgreesWithGeneralPath_data()
@@ -212,6 +214,27 @@ void TestRowPaths::bothAgreeWithQt()
                 QCOMPARE(rowLengths(rows) + QLatin1Char(' ') + context(text, font, width),
                          qt + QLatin1Char(' ') + context(text, font, width));
                 QCOMPARE(breaker.countRows(text), int(rows.size()));
+            }
+        }
+    }
+}
+
+// Seeded paragraphs of what the one pass reads at the program's own row
+// widths, where no word is wider than a row; Qt's rows are the reference.
+void TestRowPaths::randomParagraphsAgreeWithQt()
+{
+    QRandomGenerator random(20261219);
+    const QString alphabet = QStringLiteral("aeiou mnrst \u00e1\u00e7\u00e3\u00e9 W.,;:  \t 1 2 ");
+    for (const QFont &font : fonts()) {
+        for (qreal width : {510.0, 874.0}) {
+            RowBreaker breaker(font, width);
+            for (int i = 0; i < 150; ++i) {
+                const QString text = paragraph(random, alphabet, 600, 20);
+                std::vector<RowBreaker::Row> rows;
+                breaker.breakRows(text, rows);
+                QCOMPARE(rowLengths(rows) + QLatin1Char(' ') + context(text, font, width),
+                         qtRowLengths(text, font, width) + QLatin1Char(' ') +
+                             context(text, font, width));
             }
         }
     }
