@@ -498,6 +498,9 @@ RowBreaker::LineEnd RowBreaker::layoutRow(QStringView text, const std::vector<st
         if (c == Tab) {
             if (fullOtherwiseTake(0))
                 return finish(false);
+            // The ink of the word before reaches into the tab, not past the
+            // row: Qt no longer counts it once a tab follows.
+            acceptedOverhang = 0;
             const std::int64_t x = lineWidth + wordWidth + spaceWidth;
             const std::int32_t tabWidth = std::int32_t(nextTabStop(x) - x);
             spaceWidth += tabWidth;
@@ -506,6 +509,8 @@ RowBreaker::LineEnd RowBreaker::layoutRow(QStringView text, const std::vector<st
             spaceGlyphs += tabGlyphs(tabWidth);
             if (fullOtherwiseTake(0))
                 return finish(false);
+            // The ink of the word before reaches into the tab, not past the
+            // row: Qt no longer counts it once a tab follows.
             acceptedOverhang = 0;
         } else if (c == LineSeparator) {
             ++wordLength;
@@ -666,6 +671,7 @@ bool RowBreaker::simpleRows(const Char *text, int size, Sink &sink, std::int32_t
             } else {
                 takeSpaces();
             }
+            acceptedOverhang = 0;
             const std::int32_t tab = std::int32_t(nextTabStop(lineWidth) - lineWidth);
             const int glyphs = tabGlyphs(tab);
             ++pos;

@@ -191,6 +191,9 @@ void TestRowPaths::bothAgreeWithQt_data()
                           "cinco                                                      ");
     QTest::newRow("tabs between words") << QStringLiteral(
         "nome\tidade\tcidade\t\tpa\u00eds\t \tfim de linha com tabula\u00e7\u00e3o");
+    QTest::newRow("word filling its row before a tab")
+        << QStringLiteral("\u00e3") + QString(34, QLatin1Char('s')) +
+               QStringLiteral("es.\u00e1WWWWW\t:  .");
     QTest::newRow("word wider than the row")
         << QStringLiteral("ab ") + QString(300, QLatin1Char('m')) + QStringLiteral(" cd ef");
     QTest::newRow("numbers and separators")
@@ -219,17 +222,17 @@ void TestRowPaths::bothAgreeWithQt()
     }
 }
 
-// Seeded paragraphs of what the one pass reads at the program's own row
-// widths, where no word is wider than a row; Qt's rows are the reference.
+// Seeded paragraphs of letters, digits, separators, spaces and tabs, some
+// with words wider than the row; Qt's rows are the reference.
 void TestRowPaths::randomParagraphsAgreeWithQt()
 {
     QRandomGenerator random(20261219);
     const QString alphabet = QStringLiteral("aeiou mnrst \u00e1\u00e7\u00e3\u00e9 W.,;:  \t 1 2 ");
     for (const QFont &font : fonts()) {
-        for (qreal width : {510.0, 874.0}) {
+        for (qreal width : {37.5, 80.0, 151.0, 300.0, 510.0, 874.0}) {
             RowBreaker breaker(font, width);
             for (int i = 0; i < 150; ++i) {
-                const QString text = paragraph(random, alphabet, 600, 20);
+                const QString text = paragraph(random, alphabet, 600);
                 std::vector<RowBreaker::Row> rows;
                 breaker.breakRows(text, rows);
                 QCOMPARE(rowLengths(rows) + QLatin1Char(' ') + context(text, font, width),
