@@ -46,6 +46,11 @@ bool isGlueSpace(char16_t c)
     return QChar(c).decompositionTag() == QChar::NoBreak;
 }
 
+bool isBreakingSpace(char16_t c)
+{
+    return isSpace(c) && !isGlueSpace(c);
+}
+
 constexpr bool isLatinLetterOrDigit(char16_t c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
@@ -521,8 +526,10 @@ RowBreaker::LineEnd RowBreaker::layoutRow(QStringView text, const std::vector<st
             wordLength = wordGlyphs = 0;
             wordWidth = 0;
             return finish(false);
-        } else if (isSpace(c)) {
-            while (pos < size && isSpace(text[pos].unicode()) && text[pos] != QChar(Tab) &&
+        } else if (isBreakingSpace(c)) {
+            // Spaces that hang past the edge; a no-break space starts or
+            // carries on a word instead, as in Qt.
+            while (pos < size && isBreakingSpace(text[pos].unicode()) && text[pos] != QChar(Tab) &&
                    text[pos] != QChar(LineSeparator)) {
                 spaceWidth += metricsOf(text[pos].unicode()).advance;
                 ++spaceLength;
@@ -551,9 +558,7 @@ RowBreaker::LineEnd RowBreaker::layoutRow(QStringView text, const std::vector<st
                 lastOverhang = m.overhang;
                 pos += units;
                 ++wordGlyphs;
-                if (pos >= size ||
-                    (isSpace(text[pos].unicode()) && !isGlueSpace(text[pos].unicode())) ||
-                    breaks[pos]) {
+                if (pos >= size || isBreakingSpace(text[pos].unicode()) || breaks[pos]) {
                     atBreak = true;
                     break;
                 }

@@ -194,6 +194,9 @@ void TestRowPaths::bothAgreeWithQt_data()
     QTest::newRow("word filling its row before a tab")
         << QStringLiteral("\u00e3") + QString(34, QLatin1Char('s')) +
                QStringLiteral("es.\u00e1WWWWW\t:  .");
+    QTest::newRow("no-break spaces after a space") << QStringLiteral(
+        "um dois tr\u00eas \u00a0\u00a0\u00a0quatro cinco seis sete oito nove dez "
+        "onze \u00a0doze treze\u00a0\u00a0 catorze quinze dezesseis");
     QTest::newRow("word wider than the row")
         << QStringLiteral("ab ") + QString(300, QLatin1Char('m')) + QStringLiteral(" cd ef");
     QTest::newRow("numbers and separators")
