@@ -48,7 +48,8 @@ bool isGlueSpace(char16_t c)
 
 bool isBreakingSpace(char16_t c)
 {
-    return isSpace(c) && !isGlueSpace(c);
+    // No space below U+0080 glues; the look-up of the others is slow.
+    return c < 0x80 ? isSpace(c) : isSpace(c) && !isGlueSpace(c);
 }
 
 constexpr bool isLatinLetterOrDigit(char16_t c)
