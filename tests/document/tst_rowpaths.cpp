@@ -9,6 +9,8 @@
 
 #include <QRandomGenerator>
 #include <QTextLayout>
+#include <memory>
+#include <thread>
 #include <vector>
 
 using namespace velmorath;
@@ -119,6 +121,7 @@ private slots:
     void bothAgreeWithQt_data();
     void bothAgreeWithQt();
     void randomParagraphsAgreeWithQt();
+    void workerThreadsCountAsTheMainThread();
 };
 
 void TestRowPaths::onePassAgreesWithGeneralPath_data()
@@ -244,6 +247,44 @@ void TestRowPaths::randomParagraphsAgreeWithQt()
             }
         }
     }
+}
+
+// Each worker counts with a breaker of its own, made on the main thread,
+// while the others count: the counts are the main thread's.
+void TestRowPaths::workerThreadsCountAsTheMainThread()
+{
+    QRandomGenerator random(20261220);
+    QStringList paragraphs;
+    for (int i = 0; i < 400; ++i)
+        paragraphs << paragraph(random, QStringLiteral("ab c\u00e7\u00e3 d\t e!\u00a0f1 "), 300);
+    const QFont font(QStringLiteral("Arial"), 10);
+    RowBreaker mainBreaker(font, 151);
+    QList<int> expected;
+    for (const QString &text : paragraphs)
+        expected << mainBreaker.countRows(text);
+
+    std::vector<std::unique_ptr<RowBreaker>> breakers;
+    std::vector<QList<int>> counted(4);
+    for (int i = 0; i < 4; ++i)
+        breakers.push_back(std::make_unique<RowBreaker>(font, 151));
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 4; ++i) {
+        workers.emplace_back([&, i] {
+            for (int round = 0; round < 5; ++round) {
+                counted[size_t(i)].clear();
+                for (const QString &text : paragraphs) {
+                    QByteArray bytes;
+                    DocumentCodec::encode(text, bytes);
+                    counted[size_t(i)] << (i % 2 ? breakers[size_t(i)]->countRows(bytes)
+                                                 : breakers[size_t(i)]->countRows(text));
+                }
+            }
+        });
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+    for (const QList<int> &counts : counted)
+        QCOMPARE(counts, expected);
 }
 
 VELMORATH_TEST_MAIN(TestRowPaths)
