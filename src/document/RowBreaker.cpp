@@ -63,9 +63,24 @@ constexpr bool isInfixSeparator(char16_t c)
     return c == u',' || c == u'.' || c == u';' || c == u':';
 }
 
+// No break before them; one after them where a letter or digit follows.
+constexpr bool isExclamation(char16_t c)
+{
+    return c == u'!' || c == u'?';
+}
+
 // What the one-pass path makes of a character below U+0100 (and of a byte,
 // as every character it reads is its own Windows-1252 byte).
-enum SimpleClass : std::uint8_t { NotSimple, Letter, Digit, Separator, Blank, TabChar };
+enum SimpleClass : std::uint8_t {
+    NotSimple,
+    Letter,
+    Digit,
+    Separator,
+    Exclamation,
+    Blank,
+    TabChar
+};
+constexpr int SimpleClassCount = TabChar + 1;
 
 constexpr std::array<SimpleClass, 256> makeSimpleClasses()
 {
@@ -78,6 +93,8 @@ constexpr std::array<SimpleClass, 256> makeSimpleClasses()
             classes[c] = Letter;
         else if (isInfixSeparator(code))
             classes[c] = Separator;
+        else if (isExclamation(code))
+            classes[c] = Exclamation;
         else if (code == u' ')
             classes[c] = Blank;
         else if (code == Tab)
@@ -102,9 +119,9 @@ template <typename Char> SimpleClass simpleClass(Char c)
 // since, and whether the character before was a separator.
 constexpr std::uint8_t DigitBefore = 1, Gap = 2, AfterSeparator = 4, NumberFail = 8;
 
-constexpr std::array<std::array<std::uint8_t, 6>, 9> makeNumberSteps()
+constexpr std::array<std::array<std::uint8_t, SimpleClassCount>, 9> makeNumberSteps()
 {
-    std::array<std::array<std::uint8_t, 6>, 9> steps{};
+    std::array<std::array<std::uint8_t, SimpleClassCount>, 9> steps{};
     for (int state = 0; state < 9; ++state) {
         const bool digitBefore = state & DigitBefore;
         const bool gap = state & Gap;
@@ -114,6 +131,7 @@ constexpr std::array<std::array<std::uint8_t, 6>, 9> makeNumberSteps()
         to[Letter] = 0;
         to[Digit] = afterSeparator || (gap && digitBefore) ? NumberFail : DigitBefore;
         to[Separator] = std::uint8_t((digitBefore ? DigitBefore : 0) | Gap | AfterSeparator);
+        to[Exclamation] = std::uint8_t((digitBefore ? DigitBefore : 0) | Gap);
         to[Blank] = std::uint8_t((digitBefore ? DigitBefore : 0) | Gap);
         to[TabChar] = 0;
         if (state == NumberFail)
@@ -122,7 +140,7 @@ constexpr std::array<std::array<std::uint8_t, 6>, 9> makeNumberSteps()
     return steps;
 }
 
-constexpr std::array<std::array<std::uint8_t, 6>, 9> NumberSteps = makeNumberSteps();
+constexpr std::array<std::array<std::uint8_t, SimpleClassCount>, 9> NumberSteps = makeNumberSteps();
 
 // The plain sum of tabled advances, false at a character outside the table
 // or one the table sends elsewhere.
@@ -167,7 +185,7 @@ bool RowBreaker::simpleBreaks(QStringView text, std::vector<std::uint8_t> &break
     for (qsizetype p = 0; p < text.size(); ++p) {
         const char16_t c = text[p].unicode();
         const char16_t previous = p > 0 ? text[p - 1].unicode() : 0;
-        if (c == u' ' || isInfixSeparator(c)) {
+        if (c == u' ' || isInfixSeparator(c) || isExclamation(c)) {
             gap = true;
             continue;
         }
@@ -182,7 +200,7 @@ bool RowBreaker::simpleBreaks(QStringView text, std::vector<std::uint8_t> &break
         const bool digit = c <= u'9' && c >= u'0';
         if (digit && (isInfixSeparator(previous) || (gap && digitBefore)))
             return false;
-        breaks[p] = previous == u' ' || previous == Tab;
+        breaks[p] = previous == u' ' || previous == Tab || isExclamation(previous);
         digitBefore = digit;
         gap = false;
     }
@@ -606,7 +624,7 @@ namespace velmorath {
 
 // The rows of layoutRow for a paragraph of only the characters simpleBreaks
 // reads, in one pass and without a list of breaks: a word there ends at a
-// space, a tab or the end, and nowhere else. False where the general path
+// space, a tab, the end, or after ! or ? before a letter or digit. False where the general path
 // may answer otherwise (another character, a word wider than the row, a row
 // of MaxRowChars, a paragraph fitsOneRow would take whole); what went to
 // `sink` then counts for nothing.
@@ -708,10 +726,14 @@ bool RowBreaker::simpleRows(const Char *text, int size, Sink &sink, std::int32_t
                         return false;
                 }
                 wordWidth += metrics[std::uint8_t(text[pos])].advance;
+                const SimpleClass current = kind;
                 if (++pos >= size)
                     break;
                 kind = simpleClass(text[pos]);
                 if (kind == Blank || kind == TabChar)
+                    break;
+                // The next word starts right after ! or ?.
+                if (current == Exclamation && (kind == Letter || kind == Digit))
                     break;
             }
             const int length = pos - wordStart;

@@ -31,8 +31,9 @@ public:
     static bool startsCluster(QStringView text, qsizetype at);
 
     // Break opportunities of a paragraph made only of Latin letters, digits,
-    // spaces, tabs and , . ; : found without the full Unicode rules: a break
-    // follows a space or tab run, and a tab breaks only after a space.
+    // spaces, tabs, , . ; : ! and ? found without the full Unicode rules: a
+    // break follows a space or tab run and comes between ! or ? and a letter
+    // or digit; a tab breaks only after a space.
     // `breaks` holds one zero per character and one more; a 1 goes before
     // each character a row may start at. Numbers with separators or spaces
     // between digits ("1.000", "1 000") follow other rules: for them, and for

@@ -62,6 +62,7 @@ void TestBreakRule::fastRuleAgreesWithQt_data()
         << QStringLiteral(" a\t1.,-") + QChar(0) << 6;
     QTest::newRow("accented letter, colon, C1 control")
         << QStringLiteral(" \u00e9\t9:") + QChar(0x85) << 6;
+    QTest::newRow("exclamation and question marks") << QStringLiteral(" a\t1.!?") << 6;
 }
 
 // Where the rule answers, its breaks are Qt's; strings it leaves to Qt
