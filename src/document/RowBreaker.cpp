@@ -15,6 +15,7 @@ namespace velmorath {
 namespace {
 
 constexpr char16_t Tab = u'\t';
+constexpr char16_t Hyphen = u'-';
 constexpr char16_t LineSeparator = 0x2028;
 constexpr char16_t SoftHyphen = 0x00ad;
 
@@ -77,6 +78,7 @@ enum SimpleClass : std::uint8_t {
     Digit,
     Separator,
     Exclamation,
+    HyphenChar,
     Blank,
     TabChar
 };
@@ -95,6 +97,8 @@ constexpr std::array<SimpleClass, 256> makeSimpleClasses()
             classes[c] = Separator;
         else if (isExclamation(code))
             classes[c] = Exclamation;
+        else if (code == Hyphen)
+            classes[c] = HyphenChar;
         else if (code == u' ')
             classes[c] = Blank;
         else if (code == Tab)
@@ -132,6 +136,9 @@ constexpr std::array<std::array<std::uint8_t, SimpleClassCount>, 9> makeNumberSt
         to[Digit] = afterSeparator || (gap && digitBefore) ? NumberFail : DigitBefore;
         to[Separator] = std::uint8_t((digitBefore ? DigitBefore : 0) | Gap | AfterSeparator);
         to[Exclamation] = std::uint8_t((digitBefore ? DigitBefore : 0) | Gap);
+        // A hyphen may be a minus sign: a digit after it, spaces between or
+        // not, is left to Qt.
+        to[HyphenChar] = DigitBefore | Gap | AfterSeparator;
         to[Blank] = std::uint8_t((digitBefore ? DigitBefore : 0) | Gap);
         to[TabChar] = 0;
         if (state == NumberFail)
@@ -185,7 +192,11 @@ bool RowBreaker::simpleBreaks(QStringView text, std::vector<std::uint8_t> &break
     for (qsizetype p = 0; p < text.size(); ++p) {
         const char16_t c = text[p].unicode();
         const char16_t previous = p > 0 ? text[p - 1].unicode() : 0;
-        if (c == u' ' || isInfixSeparator(c) || isExclamation(c)) {
+        if (c == u' ' || isInfixSeparator(c) || isExclamation(c) || c == Hyphen) {
+            // Of these only a hyphen may start a row, after a space. It may
+            // be a minus sign: a number after it is left to Qt.
+            breaks[p] = c == Hyphen && previous == u' ';
+            digitBefore = digitBefore || c == Hyphen;
             gap = true;
             continue;
         }
@@ -198,9 +209,10 @@ bool RowBreaker::simpleBreaks(QStringView text, std::vector<std::uint8_t> &break
         if (!isLatinLetterOrDigit(c))
             return false;
         const bool digit = c <= u'9' && c >= u'0';
-        if (digit && (isInfixSeparator(previous) || (gap && digitBefore)))
+        if (digit && (isInfixSeparator(previous) || previous == Hyphen || (gap && digitBefore)))
             return false;
-        breaks[p] = previous == u' ' || previous == Tab || isExclamation(previous);
+        breaks[p] =
+            previous == u' ' || previous == Tab || isExclamation(previous) || previous == Hyphen;
         digitBefore = digit;
         gap = false;
     }
@@ -624,7 +636,8 @@ namespace velmorath {
 
 // The rows of layoutRow for a paragraph of only the characters simpleBreaks
 // reads, in one pass and without a list of breaks: a word there ends at a
-// space, a tab, the end, or after ! or ? before a letter or digit. False where the general path
+// space, a tab, the end, after ! or ? before a letter or digit, or after a
+// hyphen before a letter. False where the general path
 // may answer otherwise (another character, a word wider than the row, a row
 // of MaxRowChars, a paragraph fitsOneRow would take whole); what went to
 // `sink` then counts for nothing.
@@ -732,8 +745,10 @@ bool RowBreaker::simpleRows(const Char *text, int size, Sink &sink, std::int32_t
                 kind = simpleClass(text[pos]);
                 if (kind == Blank || kind == TabChar)
                     break;
-                // The next word starts right after ! or ?.
-                if (current == Exclamation && (kind == Letter || kind == Digit))
+                // The next word starts right after ! or ?, or a hyphen
+                // before a letter.
+                if ((current == Exclamation && (kind == Letter || kind == Digit)) ||
+                    (current == HyphenChar && kind == Letter))
                     break;
             }
             const int length = pos - wordStart;

@@ -31,12 +31,13 @@ public:
     static bool startsCluster(QStringView text, qsizetype at);
 
     // Break opportunities of a paragraph made only of Latin letters, digits,
-    // spaces, tabs, , . ; : ! and ? found without the full Unicode rules: a
-    // break follows a space or tab run and comes between ! or ? and a letter
-    // or digit; a tab breaks only after a space.
+    // spaces, tabs, , . ; : ! ? and - found without the full Unicode rules: a
+    // break follows a space or tab run, comes between ! or ? and a letter or
+    // digit and between a hyphen and a letter; a tab breaks only after a
+    // space.
     // `breaks` holds one zero per character and one more; a 1 goes before
     // each character a row may start at. Numbers with separators or spaces
-    // between digits ("1.000", "1 000") follow other rules: for them, and for
+    // between digits ("1.000", "1 000", "-1") follow other rules: for them, and for
     // any other character, this returns false and QTextBoundaryFinder decides.
     static bool simpleBreaks(QStringView text, std::vector<std::uint8_t> &breaks);
 
