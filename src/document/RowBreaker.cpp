@@ -70,6 +70,12 @@ constexpr bool isExclamation(char16_t c)
     return c == u'!' || c == u'?';
 }
 
+// No break on either side of them within a word.
+constexpr bool isQuote(char16_t c)
+{
+    return c == u'"' || c == u'\'';
+}
+
 // What the one-pass path makes of a character below U+0100 (and of a byte,
 // as every character it reads is its own Windows-1252 byte).
 enum SimpleClass : std::uint8_t {
@@ -79,6 +85,7 @@ enum SimpleClass : std::uint8_t {
     Separator,
     Exclamation,
     HyphenChar,
+    Quote,
     Blank,
     TabChar
 };
@@ -99,6 +106,8 @@ constexpr std::array<SimpleClass, 256> makeSimpleClasses()
             classes[c] = Exclamation;
         else if (code == Hyphen)
             classes[c] = HyphenChar;
+        else if (isQuote(code))
+            classes[c] = Quote;
         else if (code == u' ')
             classes[c] = Blank;
         else if (code == Tab)
@@ -139,6 +148,7 @@ constexpr std::array<std::array<std::uint8_t, SimpleClassCount>, 9> makeNumberSt
         // A hyphen may be a minus sign: a digit after it, spaces between or
         // not, is left to Qt.
         to[HyphenChar] = DigitBefore | Gap | AfterSeparator;
+        to[Quote] = to[Separator];
         to[Blank] = std::uint8_t((digitBefore ? DigitBefore : 0) | Gap);
         to[TabChar] = 0;
         if (state == NumberFail)
@@ -192,10 +202,11 @@ bool RowBreaker::simpleBreaks(QStringView text, std::vector<std::uint8_t> &break
     for (qsizetype p = 0; p < text.size(); ++p) {
         const char16_t c = text[p].unicode();
         const char16_t previous = p > 0 ? text[p - 1].unicode() : 0;
-        if (c == u' ' || isInfixSeparator(c) || isExclamation(c) || c == Hyphen) {
-            // Of these only a hyphen may start a row, after a space. It may
-            // be a minus sign: a number after it is left to Qt.
-            breaks[p] = c == Hyphen && previous == u' ';
+        if (c == u' ' || isInfixSeparator(c) || isExclamation(c) || c == Hyphen || isQuote(c)) {
+            // Of these only a hyphen or a quote may start a row, after a
+            // space. A hyphen may be a minus sign: a number after it is left
+            // to Qt.
+            breaks[p] = (c == Hyphen || isQuote(c)) && previous == u' ';
             digitBefore = digitBefore || c == Hyphen;
             gap = true;
             continue;
@@ -209,7 +220,8 @@ bool RowBreaker::simpleBreaks(QStringView text, std::vector<std::uint8_t> &break
         if (!isLatinLetterOrDigit(c))
             return false;
         const bool digit = c <= u'9' && c >= u'0';
-        if (digit && (isInfixSeparator(previous) || previous == Hyphen || (gap && digitBefore)))
+        if (digit && (isInfixSeparator(previous) || previous == Hyphen || isQuote(previous) ||
+                      (gap && digitBefore)))
             return false;
         breaks[p] =
             previous == u' ' || previous == Tab || isExclamation(previous) || previous == Hyphen;

@@ -31,10 +31,10 @@ public:
     static bool startsCluster(QStringView text, qsizetype at);
 
     // Break opportunities of a paragraph made only of Latin letters, digits,
-    // spaces, tabs, , . ; : ! ? and - found without the full Unicode rules: a
-    // break follows a space or tab run, comes between ! or ? and a letter or
-    // digit and between a hyphen and a letter; a tab breaks only after a
-    // space.
+    // spaces, tabs, , . ; : ! ? - " and ' found without the full Unicode
+    // rules: a break follows a space or tab run, comes between ! or ? and a
+    // letter or digit and between a hyphen and a letter; a tab, a hyphen or a
+    // quote breaks only after a space.
     // `breaks` holds one zero per character and one more; a 1 goes before
     // each character a row may start at. Numbers with separators or spaces
     // between digits ("1.000", "1 000", "-1") follow other rules: for them, and for

@@ -130,8 +130,9 @@ void TestRowPaths::onePassAgreesWithGeneralPath_data()
     QTest::addColumn<int>("longest");
     // Spaces and letters repeat to weigh them.
     QTest::newRow("words, accents")
-        << QStringLiteral("aeiou mnrst \u00e1\u00e7\u00e3\u00e9\u00f5\u00c9 W.,;:!?-   ") << 400;
-    QTest::newRow("marks, hyphens, numbers") << QStringLiteral("ab!?c 1!2 ?.d-e 3- \t-") << 300;
+        << QStringLiteral("aeiou mnrst \u00e1\u00e7\u00e3\u00e9\u00f5\u00c9 W.,;:!?-\"'   ") << 400;
+    QTest::newRow("marks, hyphens, quotes, numbers")
+        << QStringLiteral("ab!?c 1!2 ?.d-e 3- \t-\"f'") << 300;
     QTest::newRow("space runs and tabs") << QStringLiteral("ab  \t\t c  d e") << 300;
     QTest::newRow("digits, separators, spaces") << QStringLiteral("12 3.4,5;6:7 a b 8") << 200;
     QTest::newRow("digits between spaces") << QStringLiteral("0123456789   \t") << 200;
@@ -235,7 +236,7 @@ void TestRowPaths::randomParagraphsAgreeWithQt()
 {
     QRandomGenerator random(20261219);
     const QString alphabet =
-        QStringLiteral("aeiou mnrst \u00e1\u00e7\u00e3\u00e9 W.,;:!?-  \t 1 2 ");
+        QStringLiteral("aeiou mnrst \u00e1\u00e7\u00e3\u00e9 W.,;:!?-\"'  \t 1 2 ");
     for (const QFont &font : fonts()) {
         for (qreal width : {37.5, 80.0, 151.0, 300.0, 510.0, 874.0}) {
             RowBreaker breaker(font, width);
