@@ -170,11 +170,15 @@ int main(int argc, char *argv[])
                 qlonglong(bytes.size()));
     table(own, "the text", bytes, text);
     table(wide, "the text", bytes, text);
-    // Each line's last character made a '!', which the one pass leaves to
-    // the general path once it has read the line.
-    QByteArray marked = bytes;
-    for (qsizetype at = 99; at < marked.size(); at += 102)
-        marked[at] = '!';
-    table(own, "an ! ending each line", marked, DocumentCodec::decode(marked));
+    // Each line's last character made a '!', which both paths read without
+    // Qt's break finder, then a '(', which the one pass leaves to the general
+    // path once it has read the line, and the general path to Qt.
+    for (const char mark : {'!', '('}) {
+        QByteArray marked = bytes;
+        for (qsizetype at = 99; at < marked.size(); at += 102)
+            marked[at] = mark;
+        const QByteArray what = QByteArrayLiteral("a ") + mark + " ending each line";
+        table(own, what.constData(), marked, DocumentCodec::decode(marked));
+    }
     return 0;
 }
