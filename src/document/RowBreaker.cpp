@@ -159,6 +159,25 @@ constexpr std::array<std::array<std::uint8_t, SimpleClassCount>, 9> makeNumberSt
 
 constexpr std::array<std::array<std::uint8_t, SimpleClassCount>, 9> NumberSteps = makeNumberSteps();
 
+// Whether a row may start at a character of one class after one of another
+// (NotSimple standing for the paragraph's start): after a space a letter, a
+// digit, a hyphen, a quote or a tab; after a tab a letter or a digit; after
+// ! or ? a letter or a digit; after a hyphen a letter.
+constexpr std::array<std::array<bool, SimpleClassCount>, SimpleClassCount> makeBreaksBefore()
+{
+    std::array<std::array<bool, SimpleClassCount>, SimpleClassCount> before{};
+    for (SimpleClass after : {Blank, TabChar, Exclamation}) {
+        before[after][Letter] = true;
+        before[after][Digit] = true;
+    }
+    before[Blank][HyphenChar] = before[Blank][Quote] = before[Blank][TabChar] = true;
+    before[HyphenChar][Letter] = true;
+    return before;
+}
+
+constexpr std::array<std::array<bool, SimpleClassCount>, SimpleClassCount> BreaksBefore =
+    makeBreaksBefore();
+
 // The plain sum of tabled advances, false at a character outside the table
 // or one the table sends elsewhere.
 template <typename Char>
@@ -197,36 +216,15 @@ struct RowList {
 
 bool RowBreaker::simpleBreaks(QStringView text, std::vector<std::uint8_t> &breaks)
 {
-    bool digitBefore = false; // the last letter or digit was a digit
-    bool gap = false;         // spaces or separators since then
+    std::uint8_t numbers = 0;
+    SimpleClass previous = NotSimple;
     for (qsizetype p = 0; p < text.size(); ++p) {
-        const char16_t c = text[p].unicode();
-        const char16_t previous = p > 0 ? text[p - 1].unicode() : 0;
-        if (c == u' ' || isInfixSeparator(c) || isExclamation(c) || c == Hyphen || isQuote(c)) {
-            // Of these only a hyphen or a quote may start a row, after a
-            // space. A hyphen may be a minus sign: a number after it is left
-            // to Qt.
-            breaks[p] = (c == Hyphen || isQuote(c)) && previous == u' ';
-            digitBefore = digitBefore || c == Hyphen;
-            gap = true;
-            continue;
-        }
-        if (c == Tab) {
-            breaks[p] = previous == u' ';
-            digitBefore = false;
-            gap = false;
-            continue;
-        }
-        if (!isLatinLetterOrDigit(c))
+        const SimpleClass kind = simpleClass(text[p].unicode());
+        numbers = NumberSteps[numbers][kind];
+        if (numbers == NumberFail)
             return false;
-        const bool digit = c <= u'9' && c >= u'0';
-        if (digit && (isInfixSeparator(previous) || previous == Hyphen || isQuote(previous) ||
-                      (gap && digitBefore)))
-            return false;
-        breaks[p] =
-            previous == u' ' || previous == Tab || isExclamation(previous) || previous == Hyphen;
-        digitBefore = digit;
-        gap = false;
+        breaks[size_t(p)] = BreaksBefore[previous][kind];
+        previous = kind;
     }
     return true;
 }
@@ -443,11 +441,6 @@ void RowBreaker::breakRows(QStringView text, std::vector<Row> &rows)
             return;
         rows.clear();
     }
-    breakRowsGeneral(text, rows);
-}
-
-void RowBreaker::breakRowsGeneral(QStringView text, std::vector<Row> &rows)
-{
     const int size = int(text.size());
     if (fitsOneRow(text)) {
         int glyphs = 0;
@@ -757,10 +750,7 @@ bool RowBreaker::simpleRows(const Char *text, int size, Sink &sink, std::int32_t
                 kind = simpleClass(text[pos]);
                 if (kind == Blank || kind == TabChar)
                     break;
-                // The next word starts right after ! or ?, or a hyphen
-                // before a letter.
-                if ((current == Exclamation && (kind == Letter || kind == Digit)) ||
-                    (current == HyphenChar && kind == Letter))
+                if (BreaksBefore[current][kind])
                     break;
             }
             const int length = pos - wordStart;

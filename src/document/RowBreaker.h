@@ -96,7 +96,6 @@ private:
     int tabGlyphs(std::int32_t tabWidth) const;
     bool fitsOneRow(QStringView text, std::int32_t *needed = nullptr);
     int countRowsGeneral(QStringView text, std::int32_t *needed);
-    void breakRowsGeneral(QStringView text, std::vector<Row> &rows);
     template <typename Char>
     int quickRows(const Char *text, int size, const std::int32_t *sums, std::int32_t *needed) const;
     template <typename Char, typename Sink>
