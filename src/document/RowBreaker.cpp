@@ -641,11 +641,10 @@ namespace velmorath {
 
 // The rows of layoutRow for a paragraph of only the characters simpleBreaks
 // reads, in one pass and without a list of breaks: a word there ends at a
-// space, a tab, the end, after ! or ? before a letter or digit, or after a
-// hyphen before a letter. False where the general path
-// may answer otherwise (another character, a word wider than the row, a row
-// of MaxRowChars, a paragraph fitsOneRow would take whole); what went to
-// `sink` then counts for nothing.
+// space, a tab, the end, or where BreaksBefore puts a break. False where the
+// general path may answer otherwise (another character, a word wider than
+// the row, a row of MaxRowChars, a paragraph fitsOneRow would take whole);
+// what went to `sink` then counts for nothing.
 template <typename Char, typename Sink>
 bool RowBreaker::simpleRows(const Char *text, int size, Sink &sink, std::int32_t *needed) const
 {
