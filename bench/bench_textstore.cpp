@@ -15,6 +15,7 @@
 #include "document/ParagraphAlignments.h"
 #include "document/TextStore.h"
 
+#include "BenchText.h"
 #include "ProcessFigures.h"
 
 #include <QElapsedTimer>
@@ -35,33 +36,6 @@ using namespace velmorath;
 using namespace velmorath::bench;
 
 namespace {
-
-// 100-character lines of Portuguese words with accents, CR LF after each.
-QByteArray generate(qint64 size)
-{
-    static const QList<QByteArray> words = [] {
-        QList<QByteArray> encoded;
-        for (const char *word : {"ação", "coração", "é", "pão", "avô", "criança", "último", "órgão",
-                                 "céu", "maçã", "você", "três", "além", "fóssil"}) {
-            encoded.append(QByteArray());
-            DocumentCodec::encode(QString::fromUtf8(word), encoded.last());
-        }
-        return encoded;
-    }();
-    QByteArray file;
-    file.reserve(size + 128);
-    QByteArray line;
-    int next = 0;
-    while (file.size() < size) {
-        line.clear();
-        while (line.size() < 100) {
-            line += words[next++ % words.size()] + ' ';
-        }
-        line.truncate(100);
-        file += line + "\r\n";
-    }
-    return file;
-}
 
 double median(QList<double> values)
 {
@@ -188,7 +162,7 @@ void loads(QTemporaryDir &dir)
         const QString file = dir.filePath(QStringLiteral("doc%1.txt").arg(size / MB));
         QFile out(file);
         out.open(QIODevice::WriteOnly);
-        out.write(generate(size));
+        out.write(generateText(size));
         out.close();
         double passMs = 0;
         for (const auto &[mode, name] : cases) {
@@ -230,7 +204,7 @@ struct EditFigures {
 
 EditFigures edits(qint64 size)
 {
-    TextStore store(generate(size));
+    TextStore store(generateText(size));
     EditFigures figures{};
     QRandomGenerator random(42);
     qsizetype sum = 0;
@@ -289,7 +263,7 @@ void editsTable()
 void saveTable()
 {
     std::printf("\nEncoding 50 MB for Save, ms (median of 3):\n");
-    const QByteArray bytes = generate(50 * MB);
+    const QByteArray bytes = generateText(50 * MB);
     TextStore store(bytes);
     const QString text = DocumentCodec::decode(bytes);
     QList<double> visited, whole;
@@ -319,7 +293,7 @@ void historyTable()
     std::printf("\nUndo history on a 50 MB store, ms (median of 3), and bytes held after the "
                 "edit:\n");
     std::printf("%-34s %8s %8s %8s %12s\n", "edit", "edit", "undo", "redo", "held B");
-    const QByteArray bytes = generate(50 * MB);
+    const QByteArray bytes = generateText(50 * MB);
     QString pasted;
     for (int i = 0; i < 10000; ++i)
         pasted += QStringLiteral("uma linha colada de cem caracteres, mais ou menos, com acentos: "

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QFont>
 #include <QHash>
+#include <QString>
 #include <QStringView>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -28,11 +31,13 @@ public:
     static bool startsCluster(QStringView text, qsizetype at);
 
     // Break opportunities of a paragraph made only of Latin letters, digits,
-    // spaces, tabs and , . ; : found without the full Unicode rules: a break
-    // follows a space or tab run, and a tab breaks only after a space.
+    // spaces, tabs, , . ; : ! ? - " and ' found without the full Unicode
+    // rules: a break follows a space or tab run, comes between ! or ? and a
+    // letter or digit and between a hyphen and a letter; a tab, a hyphen or a
+    // quote breaks only after a space.
     // `breaks` holds one zero per character and one more; a 1 goes before
     // each character a row may start at. Numbers with separators or spaces
-    // between digits ("1.000", "1 000") follow other rules: for them, and for
+    // between digits ("1.000", "1 000", "-1") follow other rules: for them, and for
     // any other character, this returns false and QTextBoundaryFinder decides.
     static bool simpleBreaks(QStringView text, std::vector<std::uint8_t> &breaks);
 
@@ -52,6 +57,9 @@ public:
     // paragraph that fits one row at one width fits one row at any width
     // at least that.
     int countRows(QStringView text, std::int32_t *needed = nullptr);
+    // The same for a paragraph in the file's bytes (see DocumentCodec),
+    // without its line end: most paragraphs are counted without decoding.
+    int countRows(QByteArrayView bytes, std::int32_t *needed = nullptr);
     bool fitsWidth(std::int32_t needed) const;
     void breakRows(QStringView text, std::vector<Row> &rows);
 
@@ -65,6 +73,11 @@ public:
 
     // Another width for the same font keeps the measured advances.
     void setWidth(qreal width);
+
+    // Paragraphs made only of what simpleBreaks reads are counted in one
+    // pass over tabled Latin-1 advances. Off, every paragraph takes the
+    // general path, which tests and benchmarks compare the quick one with.
+    void setFastPath(bool on) { fastPath_ = on; }
 
     qreal rowHeight() const { return rowHeight_; }
     // How far a row's own line reaches down: more than the row where the
@@ -82,6 +95,11 @@ private:
     std::int32_t nextTabStop(std::int64_t x) const;
     int tabGlyphs(std::int32_t tabWidth) const;
     bool fitsOneRow(QStringView text, std::int32_t *needed = nullptr);
+    int countRowsGeneral(QStringView text, std::int32_t *needed);
+    template <typename Char>
+    int quickRows(const Char *text, int size, const std::int32_t *sums, std::int32_t *needed) const;
+    template <typename Char, typename Sink>
+    bool simpleRows(const Char *text, int size, Sink &sink, std::int32_t *needed) const;
     void findBreaks(QStringView text);
 
     struct LineEnd {
@@ -106,6 +124,16 @@ private:
     std::vector<Metrics> plane_;
     QHash<char32_t, Metrics> others_;
     std::vector<std::uint8_t> breaks_;
+    // Copies of the first 256 entries of plane_ for the one-pass path;
+    // advances to sum by character below U+0100 and by byte, -1 where a
+    // plain sum cannot go.
+    std::array<Metrics, 256> latin_{};
+    std::array<std::int32_t, 256> latinSums_{};
+    std::array<std::int32_t, 256> byteSums_{};
+    bool fastPath_ = true;
+    bool latinGrows_ = true; // no simple character has a negative advance
+    std::vector<Row> counted_;
+    QString decoded_;
 };
 
 } // namespace velmorath

@@ -57,11 +57,14 @@ void TestBreakRule::fastRuleAgreesWithQt_data()
     QTest::addColumn<QString>("alphabet");
     QTest::addColumn<int>("longest");
     // What the rule reads (letters, digits, spaces, tabs, infix separators)
-    // and what must send it back to Qt (a hyphen, a NUL byte, a C1 control).
+    // and what must send it back to Qt (a NUL byte, a C1 control, a bracket).
     QTest::newRow("letters, digits, blanks, separators")
         << QStringLiteral(" a\t1.,-") + QChar(0) << 6;
     QTest::newRow("accented letter, colon, C1 control")
         << QStringLiteral(" \u00e9\t9:") + QChar(0x85) << 6;
+    QTest::newRow("exclamation and question marks") << QStringLiteral(" a\t1.!?") << 6;
+    QTest::newRow("hyphens among marks and numbers") << QStringLiteral(" b\t2-?,\"") << 6;
+    QTest::newRow("quotes among marks and numbers") << QStringLiteral(" c\t3'\"-!(") << 6;
 }
 
 // Where the rule answers, its breaks are Qt's; strings it leaves to Qt
