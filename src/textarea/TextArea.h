@@ -64,6 +64,10 @@ public:
 
     // ---- edits, as the keys and the clipboard make them
     void insertText(QStringView text);
+    // Replaces [from, to) as a QTextCursor apart from the caret would: the
+    // removal and the insertion are undone one by one, and the caret and
+    // the anchor move with the text around them (screen readers edit so).
+    void replaceRange(qsizetype from, qsizetype to, QStringView text);
     void cut();
     void copy();
     void paste();
