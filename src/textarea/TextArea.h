@@ -78,6 +78,7 @@ public:
     // The paragraphs the selection touches take an alignment (Qt's flag).
     void setAlignment(int alignment);
     int alignmentAt(qsizetype position) const;
+    const ParagraphAlignments &alignments() const { return alignments_; }
     bool isModified() const { return history_.isModified(); }
     void setModified(bool modified);
 

@@ -83,10 +83,18 @@ public:
 private:
     void remember()
     {
-        if (QAccessible::isActive())
+        if (QAccessible::isActive()) {
             spans_ = area_->store().spans(0, area_->length());
-        else
+            aligned_ = alignments();
+        } else {
             spans_.reset();
+        }
+    }
+
+    std::vector<ParagraphAlignments::Run> alignments() const
+    {
+        const ParagraphAlignments &alignments = area_->alignments();
+        return alignments.runs(0, alignments.count());
     }
 
     // An edit is told before the caret it moved, as Qt tells it.
@@ -111,8 +119,12 @@ private:
             return;
         }
         std::vector<TextStore::Span> now = area_->store().spans(0, area_->length());
-        const Change change = compare(*spans_, now);
+        Change change = compare(*spans_, now);
         spans_ = std::move(now);
+        std::vector<ParagraphAlignments::Run> aligned = alignments();
+        if (change.removed == 0 && change.added == 0)
+            change = realigned(aligned_, aligned);
+        aligned_ = std::move(aligned);
         if (change.removed == 0 && change.added == 0)
             return;
         if (std::max(change.removed, change.added) > ReportedChars)
@@ -156,6 +168,46 @@ private:
         return {head, lengthBefore - head - tail, lengthAfter - head - tail};
     }
 
+    // Paragraphs that took another alignment, with their ends, as
+    // QTextDocument tells a change of their format: their text went out
+    // and came in again.
+    Change realigned(const std::vector<ParagraphAlignments::Run> &before,
+                     const std::vector<ParagraphAlignments::Run> &after) const
+    {
+        const qsizetype first =
+            firstDifference(before.begin(), before.end(), after.begin(), after.end());
+        if (first < 0)
+            return {};
+        const qsizetype paragraphs = area_->alignments().count();
+        const qsizetype last =
+            paragraphs - 1 -
+            firstDifference(before.rbegin(), before.rend(), after.rbegin(), after.rend());
+        const TextStore &store = area_->store();
+        const qsizetype from = store.paragraphStart(first);
+        const qsizetype end = store.paragraphStart(last) + store.paragraphLength(last) + 1;
+        return {from, end - from, std::min(end, store.length()) - from};
+    }
+
+    // The first paragraph, counted from one end, whose alignment differs;
+    // -1 when none does.
+    template <typename It> static qsizetype firstDifference(It a, It aEnd, It b, It bEnd)
+    {
+        qsizetype at = 0, intoA = 0, intoB = 0;
+        while (a != aEnd && b != bEnd) {
+            if (a->alignment != b->alignment)
+                return at;
+            const qsizetype step = std::min(a->count - intoA, b->count - intoB);
+            at += step;
+            intoA += step;
+            intoB += step;
+            if (intoA == a->count)
+                ++a, intoA = 0;
+            if (intoB == b->count)
+                ++b, intoB = 0;
+        }
+        return -1;
+    }
+
     // How many characters from one end two texts share, at most `most`.
     template <typename It>
     static qsizetype same(It a, It aEnd, It b, It bEnd, qsizetype most, bool fromEnd)
@@ -183,6 +235,7 @@ private:
 
     TextArea *area_;
     std::optional<std::vector<TextStore::Span>> spans_;
+    std::vector<ParagraphAlignments::Run> aligned_;
 };
 
 QAccessibleInterface *makeAccessible(const QString &, QObject *object)

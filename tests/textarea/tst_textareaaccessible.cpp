@@ -666,6 +666,12 @@ void TestTextAreaAccessible::act(QWidget *edit, const QString &action)
     } else if (what == QLatin1String("paste")) {
         QGuiApplication::clipboard()->setText(detail);
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    } else if (what == QLatin1String("align")) {
+        const int alignment = detail.toInt();
+        if (edit == area)
+            area->setAlignment(alignment);
+        else
+            twin->setAlignment(Qt::Alignment(alignment));
     } else if (what == QLatin1String("load")) {
         if (edit == area)
             area->setPlainText(detail);
@@ -717,6 +723,11 @@ void TestTextAreaAccessible::tellsAsQTextEdit_data()
         << 3 << 3
         << QStringList{"type:ab", "key:Backspace", "key:Ctrl+Z", "key:Ctrl+Z", "key:Ctrl+Shift+Z"}
         << true << 6;
+    QTest::newRow("alignment") << 3 << 3 << QStringList{"align:2"} << false << 1;
+    QTest::newRow("alignment of a selection")
+        << 3 << 14 << QStringList{"align:4", "align:1", "key:Ctrl+Z", "key:Ctrl+Z"} << true << 4;
+    QTest::newRow("alignment of the last paragraph")
+        << 20 << 20 << QStringList{"align:2", "type:x", "key:Ctrl+Z"} << true << 3;
     QTest::newRow("a new text") << 3 << 3 << QStringList{"load:outro texto\nnovo"} << false << 3;
 }
 
