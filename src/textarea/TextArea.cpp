@@ -196,8 +196,10 @@ void TextArea::replaceRange(qsizetype from, qsizetype to, QStringView text)
             return place;
         return place < at + removed ? at + added : place - removed + added;
     };
-    // Placed first: edited() takes an anchor at the old caret for none.
+    // Placed first, as edited() takes an anchor at the old caret for none,
+    // and the edit told first, as Qt tells it before the caret.
     const auto place = [&](qsizetype anchor, qsizetype position) {
+        TextAreaAccessible::edited(this);
         placeSelection(anchor, position);
         edited(anchor, position);
     };
@@ -214,6 +216,7 @@ void TextArea::replaceRange(qsizetype from, qsizetype to, QStringView text)
 // After an edit: the caret where the edit left it, and what an edit tells.
 void TextArea::edited(qsizetype anchor, qsizetype position)
 {
+    TextAreaAccessible::edited(this);
     wordStart_ = wordEnd_ = lineStart_ = lineEnd_ = -1;
     updateScrollBars();
     // An edit leaves the view where it was in pixels, as in QTextEdit,

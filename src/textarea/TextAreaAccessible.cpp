@@ -36,18 +36,26 @@ QString asSelected(QString text)
 
 // Tells screen readers what changed in an area: the text an edit or an
 // undo put in or took out, as QTextDocument sums it up for the step, the
-// caret and the selection. Edits are found by comparing where the
-// characters came from (TextStore::spans) before and after: the area's
-// edit functions need no report of their own.
+// caret and the selection. What an edit changed is found by comparing where
+// the characters came from (TextStore::spans) before and after it, so that
+// the area's many edit functions need no report of their own; caret moves
+// cost nothing of the kind.
 class ChangeReporter : public QObject, public QAccessible::ActivationObserver {
     Q_OBJECT
+
+    struct Change {
+        qsizetype from = 0;
+        qsizetype removed = 0;
+        qsizetype added = 0;
+    };
+
 public:
     explicit ChangeReporter(TextArea *area) : QObject(area), area_(area)
     {
         setObjectName(QStringLiteral("velmorath_accessible_reporter"));
         connect(area, &TextArea::cursorPositionChanged, this, &ChangeReporter::caretMoved);
         connect(area, &TextArea::selectionChanged, this, &ChangeReporter::selectionMoved);
-        connect(area, &TextArea::textChanged, this, &ChangeReporter::reportEdit);
+        connect(area, &TextArea::textChanged, this, &ChangeReporter::realign);
         QAccessible::installActivationObserver(this);
         remember();
     }
@@ -67,7 +75,7 @@ public:
         remember();
         // As QTextEdit's setPlainText tells it: the old text and its end
         // out, the new one in.
-        if (was > 0 && was < ReportedChars) {
+        if (was > 0 && was <= ReportedChars) {
             QAccessibleTextRemoveEvent event(area_, 0, QString(was + 1, QLatin1Char(' ')));
             QAccessible::updateAccessibility(&event);
         }
@@ -78,6 +86,25 @@ public:
         }
         QAccessibleTextCursorEvent caret(area_, int(area_->position()));
         QAccessible::updateAccessibility(&caret);
+    }
+
+    // After an edit or an undo, before the caret it moved is told, as Qt
+    // tells them.
+    void edited()
+    {
+        if (!spans_) {
+            remember();
+            return;
+        }
+        std::vector<TextStore::Span> now = area_->store().spans(0, area_->length());
+        Change change = compare(*spans_, now);
+        spans_ = std::move(now);
+        std::vector<ParagraphAlignments::Run> aligned = alignments();
+        // An undone alignment command changed no text.
+        if (change.removed == 0 && change.added == 0)
+            change = realigned(aligned_, aligned);
+        aligned_ = std::move(aligned);
+        report(change);
     }
 
 private:
@@ -97,34 +124,31 @@ private:
         return alignments.runs(0, alignments.count());
     }
 
-    // An edit is told before the caret it moved, as Qt tells it.
     void caretMoved()
     {
-        reportEdit();
         QAccessibleTextCursorEvent event(area_, int(area_->position()));
         QAccessible::updateAccessibility(&event);
     }
 
     void selectionMoved()
     {
-        reportEdit();
         QAccessibleTextSelectionEvent event(area_, int(area_->anchor()), int(area_->position()));
         QAccessible::updateAccessibility(&event);
     }
 
-    void reportEdit()
+    // An alignment command changes no text and is no edit of the text.
+    void realign()
     {
-        if (!spans_) {
-            remember();
+        if (!spans_)
             return;
-        }
-        std::vector<TextStore::Span> now = area_->store().spans(0, area_->length());
-        Change change = compare(*spans_, now);
-        spans_ = std::move(now);
         std::vector<ParagraphAlignments::Run> aligned = alignments();
-        if (change.removed == 0 && change.added == 0)
-            change = realigned(aligned_, aligned);
+        const Change change = realigned(aligned_, aligned);
         aligned_ = std::move(aligned);
+        report(change);
+    }
+
+    void report(const Change &change)
+    {
         if (change.removed == 0 && change.added == 0)
             return;
         if (std::max(change.removed, change.added) > ReportedChars)
@@ -143,12 +167,6 @@ private:
             QAccessible::updateAccessibility(&event);
         }
     }
-
-    struct Change {
-        qsizetype from = 0;
-        qsizetype removed = 0;
-        qsizetype added = 0;
-    };
 
     // The stretch between the characters both texts start with and those
     // both end with, by origin.
@@ -260,6 +278,13 @@ void TextAreaAccessible::attach(TextArea *area)
     }();
     Q_UNUSED(installed);
     new ChangeReporter(area);
+}
+
+void TextAreaAccessible::edited(TextArea *area)
+{
+    auto *reporter = area->findChild<ChangeReporter *>(QString(), Qt::FindDirectChildrenOnly);
+    if (reporter)
+        reporter->edited();
 }
 
 void TextAreaAccessible::textReplaced(TextArea *area)

@@ -23,6 +23,9 @@ public:
     // readers of its edits, caret moves and selections. TextArea's
     // constructor calls it.
     static void attach(TextArea *area);
+    // The area's text was edited, or an edit undone: TextArea::edited()
+    // calls it before it places the caret.
+    static void edited(TextArea *area);
     // The area's whole text was replaced (a load).
     static void textReplaced(TextArea *area);
 
