@@ -728,6 +728,13 @@ void TestTextAreaAccessible::tellsAsQTextEdit_data()
         << 3 << 14 << QStringList{"align:4", "align:1", "key:Ctrl+Z", "key:Ctrl+Z"} << true << 4;
     QTest::newRow("alignment of the last paragraph")
         << 20 << 20 << QStringList{"align:2", "type:x", "key:Ctrl+Z"} << true << 3;
+    QTest::newRow("cut") << 3 << 8 << QStringList{"key:Ctrl+X"} << false << 3;
+    QTest::newRow("Return over a selection") << 3 << 8 << QStringList{"key:Return"} << false << 3;
+    QTest::newRow("Tab") << 3 << 3 << QStringList{"key:Tab"} << false << 2;
+    QTest::newRow("End and Home") << 3 << 3 << QStringList{"key:End", "key:Home", "key:Ctrl+End"}
+                                  << false << 3;
+    QTest::newRow("Shift+End, Shift+Down, Up")
+        << 3 << 3 << QStringList{"key:Shift+End", "key:Shift+Down", "key:Up"} << false << 6;
     QTest::newRow("a new text") << 3 << 3 << QStringList{"load:outro texto\nnovo"} << false << 3;
 }
 
