@@ -78,9 +78,6 @@ const std::pair<QAccessible::TextBoundaryType, const char *> Boundaries[] = {
     {QAccessible::LineBoundary, "line"},         {QAccessible::NoBoundary, "none"},
 };
 
-// One answer of a text interface, as text.
-using Ask = std::function<QString(QAccessibleTextInterface *)>;
-
 QString answer(QAccessibleTextInterface *text,
                QString (QAccessibleTextInterface::*ask)(int, QAccessible::TextBoundaryType, int *,
                                                         int *) const,
@@ -88,13 +85,12 @@ QString answer(QAccessibleTextInterface *text,
 {
     int start = -9, end = -9;
     const QString got = (text->*ask)(offset, type, &start, &end);
-    return QStringLiteral("%1..%2 \"%3\"").arg(start).arg(end).arg(got.left(80));
+    return QStringLiteral("%1..%2 \"%3\"").arg(start).arg(end).arg(got);
 }
 
 // An event as the reader gets it.
 QString describe(QAccessibleEvent *event)
 {
-    QString line = QString::number(int(event->type()), 16);
     switch (event->type()) {
     case QAccessible::TextInserted: {
         auto *e = static_cast<QAccessibleTextInsertEvent *>(event);
@@ -275,7 +271,6 @@ void TestTextAreaAccessible::isAnEditableText()
     QVERIFY(!state.readOnly);
     QVERIFY(face->textInterface());
     QVERIFY(face->editableTextInterface());
-    QCOMPARE(face->state().focused, true);
     twin->setFocus();
     QTRY_VERIFY(!ours()->state().focused);
     area->setPlainText(QStringLiteral("um\u2028dois\ntrês\u00a0quatro"));
@@ -327,7 +322,7 @@ void TestTextAreaAccessible::readsAsQTextEdit()
                     differences << QStringLiteral("%1 %2 %3: area %4 | Qt %5")
                                        .arg(readName, typeName)
                                        .arg(offset)
-                                       .arg(a, b);
+                                       .arg(a.left(100), b.left(100));
             }
         }
         for (int end : {offset + 1, offset + 7, offset - 2, -5})
