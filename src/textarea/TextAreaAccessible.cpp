@@ -74,12 +74,17 @@ public:
             was += span.length;
         remember();
         // As QTextEdit's setPlainText tells it: the old text and its end
-        // out, the new one in.
-        if (was > 0 && was <= ReportedChars) {
+        // out, the new one in; an empty one as QTextDocument::clear, an
+        // empty insert first.
+        const qsizetype now = area_->length();
+        if (now == 0) {
+            QAccessibleTextInsertEvent event(area_, 0, QString());
+            QAccessible::updateAccessibility(&event);
+        }
+        if (was < ReportedChars) {
             QAccessibleTextRemoveEvent event(area_, 0, QString(was + 1, QLatin1Char(' ')));
             QAccessible::updateAccessibility(&event);
         }
-        const qsizetype now = area_->length();
         if (now > 0 && now <= ReportedChars) {
             QAccessibleTextInsertEvent event(area_, 0, asSelected(area_->text(0, now)));
             QAccessible::updateAccessibility(&event);

@@ -730,6 +730,8 @@ void TestTextAreaAccessible::tellsAsQTextEdit_data()
                                   << false << 3;
     QTest::newRow("Shift+End, Shift+Down, Up")
         << 3 << 3 << QStringList{"key:Shift+End", "key:Shift+Down", "key:Up"} << false << 6;
+    QTest::newRow("no text, then a text")
+        << 3 << 3 << QStringList{"load:", "load:novo"} << false << 6;
     QTest::newRow("a new text") << 3 << 3 << QStringList{"load:outro texto\nnovo"} << false << 3;
 }
 
