@@ -309,7 +309,11 @@ qsizetype RowView::hitInRow(const LaidRow &row, qreal x, Qt::HitTestAccuracy acc
         const qsizetype end = row.start + row.size;
         return row.last ? end : end - 1;
     }
-    return row.start + line.xToCursor(x);
+    // An exact hit is the character under the point, as Qt's layout finds
+    // it for anchors; any other the nearest caret place.
+    return row.start + line.xToCursor(x, accuracy == Qt::ExactHit
+                                             ? QTextLine::CursorOnCharacter
+                                             : QTextLine::CursorBetweenCharacters);
 }
 
 QRectF RowView::caretRect(qsizetype position) const

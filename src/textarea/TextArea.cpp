@@ -1,5 +1,7 @@
 #include "textarea/TextArea.h"
 
+#include "textarea/TextAreaAccessible.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -40,6 +42,7 @@ TextArea::TextArea(QWidget *parent)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TextArea::keepTop);
     connect(&counter_, &RowCounter::countingDone, this, &TextArea::rowsCounted);
     layoutChanged();
+    TextAreaAccessible::attach(this);
 }
 
 TextArea::~TextArea() = default;
@@ -65,6 +68,7 @@ void TextArea::setStore(TextStore &&store)
 
 void TextArea::textReplaced()
 {
+    TextAreaAccessible::textReplaced(this);
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     updateScrollBars();
@@ -194,9 +198,39 @@ void TextArea::insertText(QStringView text)
     edited(position_, history_.insertText(anchor_, position_, text));
 }
 
+void TextArea::replaceRange(qsizetype from, qsizetype to, QStringView text)
+{
+    const qsizetype end = store_.length();
+    from = std::clamp<qsizetype>(from, 0, end);
+    to = std::clamp<qsizetype>(to, from, end);
+    // A place at the edit's start goes after what is put in, as Qt's
+    // cursors move.
+    const auto follow = [](qsizetype place, qsizetype at, qsizetype removed, qsizetype added) {
+        if (place < at)
+            return place;
+        return place < at + removed ? at + added : place - removed + added;
+    };
+    // Placed first, as edited() takes an anchor at the old caret for none,
+    // and the edit told first, as Qt tells it before the caret.
+    const auto place = [&](qsizetype anchor, qsizetype position) {
+        TextAreaAccessible::edited(this);
+        placeSelection(anchor, position);
+        edited(anchor, position);
+    };
+    if (to > from) {
+        history_.removeSelection(from, to);
+        place(follow(anchor_, from, to - from, 0), follow(position_, from, to - from, 0));
+    }
+    if (!text.isEmpty()) {
+        const qsizetype added = history_.insertText(from, from, text) - from;
+        place(follow(anchor_, from, 0, added), follow(position_, from, 0, added));
+    }
+}
+
 // After an edit: the caret where the edit left it, and what an edit tells.
 void TextArea::edited(qsizetype anchor, qsizetype position)
 {
+    TextAreaAccessible::edited(this);
     updateScrollBars();
     // An edit leaves the view where it was in pixels, as in QTextEdit,
     // whatever paragraphs came or went above it.

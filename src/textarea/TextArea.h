@@ -65,6 +65,10 @@ public:
 
     // ---- edits, as the keys and the clipboard make them
     void insertText(QStringView text);
+    // Replaces [from, to) as a QTextCursor apart from the caret would: the
+    // removal and the insertion are undone one by one, and the caret and
+    // the anchor move with the text around them (screen readers edit so).
+    void replaceRange(qsizetype from, qsizetype to, QStringView text);
     void cut();
     void copy();
     void paste();
@@ -75,6 +79,7 @@ public:
     // The paragraphs the selection touches take an alignment (Qt's flag).
     void setAlignment(int alignment);
     int alignmentAt(qsizetype position) const;
+    const ParagraphAlignments &alignments() const { return alignments_; }
     bool isModified() const { return history_.isModified(); }
     void setModified(bool modified);
 
