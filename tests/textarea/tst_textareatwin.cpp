@@ -6,7 +6,9 @@
 // caret, anchor, scroll bar, caret rectangle and painted pixels must agree.
 //
 // A few fixed seeds run by default; VELMORATH_TWIN_SEEDS ("1-50", "4,9")
-// and VELMORATH_TWIN_STEPS choose others by hand.
+// and VELMORATH_TWIN_STEPS choose others by hand, VELMORATH_TWIN_TRACE
+// prints each step, VELMORATH_TWIN_PICTURES names a folder for the two
+// pictures of a difference.
 #include "document/KeptDifferences.h"
 #include "document/RowBreaker.h"
 #include "document/SideBySideTexts.h"
@@ -324,7 +326,14 @@ QString TestTextAreaTwin::compare()
     const QImage theirs = twin->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     area->setFocus();
     const QImage mine = area->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    return comparePixels(mine, theirs);
+    const QString difference = comparePixels(mine, theirs);
+    // By hand: both pictures of a difference, to look at.
+    const QString folder = qEnvironmentVariable("VELMORATH_TWIN_PICTURES");
+    if (!difference.isEmpty() && !folder.isEmpty()) {
+        mine.save(folder + QStringLiteral("/area.png"));
+        theirs.save(folder + QStringLiteral("/qt.png"));
+    }
+    return difference;
 }
 
 void TestTextAreaTwin::sameAsQt_data()
