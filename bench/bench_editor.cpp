@@ -579,10 +579,13 @@ QString cell(const QString &text, int width)
 void keysTable(Run &run)
 {
     line("\n## Keys: one typed character, Enter, Backspace; key to repaint done, median us");
-    line("Goal: ours at most 3 x ours at 10 KB (same key, same place).");
-    line(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
+    line("Goal: ours (and the area) at most 3 x itself at 10 KB (same key, same place).");
+    // The text area of our own alone, when measured, beside the window.
+    const bool area = run.editors.contains(QStringLiteral("area"));
+    line(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
              .arg(cell("text", 6), cell("place", 7), cell("key", 10), cell("ours us", 22),
-                  cell("x 10 KB", 8), cell("goal", 8), cell("qtextedit us", 22),
+                  cell("x 10 KB", 8), cell("goal", 8), cell(area ? "area us" : "", 12),
+                  cell(area ? "x 10 KB" : "", 8), cell("qtextedit us", 22),
                   cell("qplaintextedit us", 22)));
     QMap<QString, Figures> small;
     for (const QString &editor : run.editors)
@@ -598,10 +601,13 @@ void keysTable(Run &run)
                  {QStringLiteral("char"), QStringLiteral("enter"), QStringLiteral("backspace")}) {
                 const QString name = key + "_" + place + "_us";
                 const auto ratio = ratioOf(figures["ours"], name, small["ours"], name);
-                line(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
+                const auto areaRatio = ratioOf(figures["area"], name, small["area"], name);
+                line(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
                          .arg(cell(sizeName(size), 6), cell(place, 7), cell(key, 10),
                               cell(shown(figures["ours"], name), 22), cell(ratioText(ratio), 8),
                               cell(size == 10 * KB ? "-" : verdict(ratio, 3), 8),
+                              cell(area ? shown(figures["area"], name) : QString(), 12),
+                              cell(area ? ratioText(areaRatio) : QString(), 8),
                               cell(shown(figures["qtextedit"], name), 22),
                               cell(shown(figures["qplaintextedit"], name), 22)));
             }
