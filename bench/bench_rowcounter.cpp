@@ -313,14 +313,16 @@ void estimateTable(const Area &area)
     std::fflush(stdout);
 }
 
-// From a layout until the first row of the paragraph in the middle is exact,
-// with the view there and with the view at the top.
+// From a layout of 50 MB until the 2000 paragraphs from the middle one on
+// (the view and the pages below it) are counted, and until the middle one's
+// first row is exact, with the view there and with the view at the top.
 void focusTable(const QByteArray &bytes, const Area &area)
 {
-    std::printf("\nThe middle paragraph's first row exact after a layout of 50 MB, 2 threads, "
-                "median of 3:\n");
+    std::printf("\nWith the view on the middle paragraph of 50 MB, ms from a layout until, "
+                "2 threads, medians of 3:\n");
+    std::printf("  %-32s %18s %18s\n", "counting from", "view counted", "its row exact");
     for (const bool focused : {false, true}) {
-        QList<double> rounds;
+        QList<double> shown, exact;
         for (int round = 0; round < 3; ++round) {
             TextStore store(bytes);
             RowCounter counter(store);
@@ -330,17 +332,24 @@ void focusTable(const QByteArray &bytes, const Area &area)
             counter.setLayout(area.font, area.rowWidth);
             if (focused)
                 counter.setFocusParagraph(middle);
+            double shownMs = -1;
             QEventLoop loop;
             QObject::connect(&counter, &RowCounter::rowsChanged, &loop, [&] {
-                if (counter.countedThrough(middle - 1))
+                bool all = true;
+                for (qsizetype p = middle; p < middle + 2000 && all; ++p)
+                    all = counter.isCounted(p);
+                if (all && shownMs < 0)
+                    shownMs = timer.nsecsElapsed() / 1e6;
+                if (shownMs >= 0 && counter.countedThrough(middle - 1))
                     loop.quit();
             });
             loop.exec();
-            rounds << timer.nsecsElapsed() / 1e6;
+            shown << shownMs;
+            exact << timer.nsecsElapsed() / 1e6;
         }
-        std::printf("  %-44s %9.1f ms\n",
-                    focused ? "focus on the middle paragraph" : "focus on the first (as before)",
-                    median(rounds));
+        std::printf("  %-32s %18.1f %18.1f\n",
+                    focused ? "the view's paragraph" : "the first paragraph (as before)",
+                    median(shown), median(exact));
     }
     std::fflush(stdout);
 }

@@ -117,6 +117,11 @@ bool RowCounter::allCounted() const
     return counts_.uncounted() == 0;
 }
 
+bool RowCounter::isCounted(qsizetype paragraph) const
+{
+    return counts_.isCounted(paragraph);
+}
+
 bool RowCounter::countedThrough(qsizetype paragraph) const
 {
     const qsizetype first = counts_.firstUncounted(0);
@@ -398,9 +403,10 @@ std::vector<int> RowCounter::rebreak(const Edit &edit, int length)
 
 qsizetype RowCounter::memoryBytes() const
 {
+    // The oldest jobs are those running.
     qsizetype jobs = 0;
-    for (const Pending &job : pending_)
-        jobs += job.bytes;
+    for (size_t i = 0; i < pending_.size(); ++i)
+        jobs += pending_[i].bytes + (i < size_t(threads_) ? pending_[i].decoded : 0);
     const qsizetype pool = breakers_ ? breakers_->memoryBytes(poolLongest_) : 0;
     return qsizetype(sizeof *this) + counts_.memoryBytes() + breakerBytes(longestBroken_) + pool +
            jobs;

@@ -59,6 +59,8 @@ public:
     qsizetype totalRows() const;
     // Whether every paragraph is counted: no estimate left.
     bool allCounted() const;
+    // Whether the paragraph's rows are counted, not estimated.
+    bool isCounted(qsizetype paragraph) const;
     // Whether the rows of paragraphs [0, paragraph] are all counted, so that
     // firstRowOf(paragraph + 1) is exact.
     bool countedThrough(qsizetype paragraph) const;
@@ -178,7 +180,8 @@ private:
         qsizetype first = 0;
         qsizetype paragraphs = 0;
         bool dropped = false;
-        qsizetype bytes = 0; // its text copied or decoded, and its counts
+        qsizetype bytes = 0;   // its text copied and its counts
+        qsizetype decoded = 0; // its text decoded while it runs
     };
     std::vector<Pending> pending_;
     quint64 generation_ = 0;

@@ -155,7 +155,8 @@ bool RowCounter::startJob()
     if (paragraph < 0)
         return false;
     RowJob job = makeJob(paragraph, limit);
-    pending_.push_back({job.id, job.first, job.paragraphs, false, jobBytes(job)});
+    pending_.push_back(
+        {job.id, job.first, job.paragraphs, false, jobBytes(job), decodedBytes(job)});
     if (down)
         scanFrom_ = job.first + job.paragraphs;
     runJob(std::move(job));

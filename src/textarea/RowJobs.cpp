@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #ifdef Q_OS_LINUX
+#include <cerrno>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -49,23 +50,30 @@ qsizetype breakerBytes(qsizetype longest)
 
 qsizetype jobBytes(const RowJob &job)
 {
-    const qsizetype chars = job.bytes.isNull() ? job.text.capacity() : job.to - job.from;
-    return chars * qsizetype(sizeof(QChar)) + job.paragraphs * qsizetype(sizeof(int));
+    return job.text.capacity() * qsizetype(sizeof(QChar)) + job.paragraphs * qsizetype(sizeof(int));
+}
+
+qsizetype decodedBytes(const RowJob &job)
+{
+    return job.bytes.isNull() ? 0 : (job.to - job.from) * qsizetype(sizeof(QChar));
 }
 
 void lowerThreadPriority(QThread::Priority priority)
 {
 #ifdef Q_OS_LINUX
-    // Nice 5 for each step below normal; the idle priority's scheduling
-    // class is Qt's own.
-    const int nice = std::clamp((QThread::NormalPriority - int(priority)) * 5, 0, 19);
-    thread_local int current = 0;
-    if (nice <= current)
+    // Nicer than the process by 5 for each step below normal; the idle
+    // priority's scheduling class is Qt's own.
+    const int by = std::clamp((QThread::NormalPriority - int(priority)) * 5, 0, 19);
+    thread_local int lowered = 0;
+    if (by <= lowered)
         return;
+    const id_t thread = id_t(syscall(SYS_gettid));
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, thread);
     // Should it fail the thread counts at the window's priority: slower
     // typing, never a wrong count.
-    if (setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), nice) == 0)
-        current = nice;
+    if (errno == 0 && setpriority(PRIO_PROCESS, thread, std::min(19, now + by - lowered)) == 0)
+        lowered = by;
 #else
     Q_UNUSED(priority);
 #endif

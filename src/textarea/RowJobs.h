@@ -59,9 +59,10 @@ private:
 // it broke.
 qsizetype breakerBytes(qsizetype longest);
 
-// The bytes a job's text takes while it waits or runs: its copy or the
-// decoded file bytes, and its counts.
+// The bytes a job takes while it waits: its copy of the text, its counts
+// (the file's bytes are the store's); and while it runs, its text decoded.
 qsizetype jobBytes(const RowJob &job);
+qsizetype decodedBytes(const RowJob &job);
 
 // Runs the calling thread below the window's threads. QThread's priorities
 // change nothing under Linux's default scheduling, its niceness does; a

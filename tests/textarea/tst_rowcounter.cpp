@@ -352,8 +352,9 @@ void TestRowCounter::totalStaysNearWhileCountedAgain()
              qPrintable(nearMessage("the paste", estimated, counter.totalRows() - before)));
 }
 
-// With the view a third of the way down a file, the paragraphs above it are
-// counted before the rest, and every count still lands on its paragraph.
+// With the view a third of the way down a file, its own paragraphs are
+// counted first, then those above it before those below, and every count
+// still lands on its paragraph.
 void TestRowCounter::countingStartsAtTheFocus()
 {
     QRandomGenerator random(31);
@@ -364,6 +365,8 @@ void TestRowCounter::countingStartsAtTheFocus()
     counter.setLayout(areaFont(), 518);
     counter.setFocusParagraph(focus);
     QCOMPARE(counter.focusParagraph(), focus);
+    QTRY_VERIFY_WITH_TIMEOUT(counter.isCounted(focus), 60000);
+    QVERIFY2(!counter.isCounted(0), "the first paragraph was counted before the view's");
     QTRY_VERIFY_WITH_TIMEOUT(counter.countedThrough(focus), 60000);
     QVERIFY2(!counter.allCounted(), "the paragraphs above the view were not counted first");
     waitAllCounted(counter, spy);
