@@ -279,13 +279,33 @@ void queryFigures(const RowCounter &counter, qsizetype paragraphs)
                 first * 1e6 / Queries, at * 1e6 / Queries, sink % 10);
 }
 
-// On 200 MB: what a load's estimate costs and how near it is, what a new
-// width costs and how near its estimate is, and the queries.
-void estimateTable(const Area &area)
+// Lines of 0 to 300 characters of the benchmark's words picked at random,
+// CR LF after each.
+QByteArray varied(qint64 size)
 {
-    const QByteArray bytes = generate(200 * MB);
+    static const char *const words[] = {"ação",   "coração", "é",   "pão",  "avô",        "criança",
+                                        "último", "órgão",   "céu", "maçã", "você",       "três",
+                                        "além",   "fóssil",  "de",  "o",    "informação", "a"};
+    QRandomGenerator generator(7);
+    QString text;
+    text.reserve(size + 512);
+    while (text.size() < size) {
+        const qsizetype end = text.size() + generator.bounded(300);
+        while (text.size() < end)
+            text += QString::fromUtf8(words[generator.bounded(int(std::size(words)))]) + u' ';
+        text += u'\n';
+    }
+    QByteArray bytes;
+    DocumentCodec::encode(text, bytes);
+    return bytes;
+}
+
+// What a load's estimate costs and how near it is, what a new width costs
+// and how near its estimate is, and the queries.
+void estimateTable(const char *name, const QByteArray &bytes, const Area &area)
+{
     TextStore store(bytes);
-    std::printf("\nEstimates on 200 MB of 100-character lines (%lld paragraphs), rows %.0f px:\n",
+    std::printf("\nEstimates on %s (%lld paragraphs), rows %.0f px:\n", name,
                 qint64(store.paragraphCount()), area.rowWidth);
     RowCounter counter(store);
     const double layoutMs = msOf([&] { counter.setLayout(area.font, area.rowWidth); });
@@ -397,7 +417,8 @@ void run()
         }
         if (!size.isValid()) {
             editTable(area);
-            estimateTable(area);
+            estimateTable("200 MB of 100-character lines", generate(200 * MB), area);
+            estimateTable("50 MB of lines of 0 to 300 characters", varied(50 * MB), area);
             focusTable(bytes, area);
         }
     }

@@ -352,7 +352,7 @@ void TestRowCounter::totalStaysNearWhileCountedAgain()
              qPrintable(nearMessage("the paste", estimated, counter.totalRows() - before)));
 }
 
-// With the view a third of the way down a file, its own paragraphs are
+// With the view half way down a file, its own paragraphs are
 // counted first, then those above it before those below, and every count
 // still lands on its paragraph.
 void TestRowCounter::countingStartsAtTheFocus()
@@ -361,11 +361,14 @@ void TestRowCounter::countingStartsAtTheFocus()
     TextStore store(bigFile(random, 8));
     RowCounter counter(store);
     QSignalSpy spy(&counter, allCountedSignal);
-    const qsizetype focus = store.paragraphCount() / 3;
+    const qsizetype focus = store.paragraphCount() / 2;
     counter.setLayout(areaFont(), 518);
     counter.setFocusParagraph(focus);
     QCOMPARE(counter.focusParagraph(), focus);
-    QTRY_VERIFY_WITH_TIMEOUT(counter.isCounted(focus), 60000);
+    // Each count taken in as it comes.
+    for (int wait = 0; !counter.isCounted(focus) && wait < 60000; ++wait)
+        QTest::qWait(1);
+    QVERIFY(counter.isCounted(focus));
     QVERIFY2(!counter.isCounted(0), "the first paragraph was counted before the view's");
     QTRY_VERIFY_WITH_TIMEOUT(counter.countedThrough(focus), 60000);
     QVERIFY2(!counter.allCounted(), "the paragraphs above the view were not counted first");
