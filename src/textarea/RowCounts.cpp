@@ -229,22 +229,13 @@ void RowCounts::estimateRuns(qsizetype run, const std::vector<qsizetype> &rows)
     }
 }
 
-namespace {
-
-int scaled(int rows, double ratio)
-{
-    // A paragraph of n rows fills n - 1/2 of them on average.
-    const double rounded = std::round((rows - 0.5) * ratio + 0.5);
-    return int(std::clamp(rounded, 1.0, double(INT_MAX / 2)));
-}
-
-} // namespace
-
+// A paragraph of n rows fills n - 1/2 of them on average: it takes about
+// (n - 1/2) * ratio + 1/2 at the new width. The parts of a row each rounding
+// leaves are carried on, so that the rows before any paragraph are as near
+// as can be; one row, the least, is not rounded up to.
 void RowCounts::rescale(double ratio)
 {
-    std::vector<int> table(size_t(MostRows) + 1);
-    for (int rows = 1; rows <= MostRows; ++rows)
-        table[size_t(rows)] = scaled(rows, ratio);
+    double carried = 0;
     Cursor at;
     for (; at.chunk < chunks_.size(); ++at.chunk, at.index = 0) {
         Chunk &chunk = chunks_[at.chunk];
@@ -257,13 +248,20 @@ void RowCounts::rescale(double ratio)
                 ++uncounted_;
             }
             const int rows = valueRows(slot, at.paragraph);
+            const double scaled = (rows - 0.5) * ratio + 0.5;
+            qint64 estimate = 1;
+            if (scaled >= 1) {
+                const double wanted = scaled + carried;
+                estimate = std::clamp<qint64>(std::llround(wanted), 1, INT_MAX / 2);
+                carried = wanted - double(estimate);
+            }
             // Now an estimate one row long, then the scaled one (the map
             // holding big ones, without row starts).
             if ((slot & ~Estimated) == BigCount)
                 big_.erase(at.paragraph);
             slot = quint16(Estimated | 1);
             chunk.rows -= rows - 1;
-            setEstimate(at, rows <= MostRows ? table[size_t(rows)] : scaled(rows, ratio));
+            setEstimate(at, int(estimate));
         }
     }
     dirtyFrom_ = 0;

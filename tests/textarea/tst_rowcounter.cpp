@@ -270,14 +270,15 @@ void TestRowCounter::layoutChangeKeepsCountsAsEstimates_data()
 {
     QTest::addColumn<QList<int>>("widths");
     QTest::addColumn<QList<qsizetype>>("estimates");
-    // Rows scaled by the old width over the new, rounded as a paragraph
-    // whose last row is half full; small changes keep small counts.
+    // Rows n scaled by the old width over the new, r, as a paragraph whose
+    // last row is half full: (n - 1/2) r + 1/2, what rounding leaves carried
+    // on to the next; small changes keep small counts.
     QTest::newRow("the scroll bar appears")
-        << QList<int>{284} << QList<qsizetype>{1, 2, 3, 5, 11, 42};
+        << QList<int>{284} << QList<qsizetype>{1, 2, 3, 6, 10, 42};
     QTest::newRow("and goes again before counting")
         << QList<int>{284, 300} << QList<qsizetype>{1, 2, 3, 5, 10, 40};
     QTest::newRow("twice as wide") << QList<int>{600} << QList<qsizetype>{1, 1, 2, 3, 5, 20};
-    QTest::newRow("less than half") << QList<int>{140} << QList<qsizetype>{2, 4, 6, 10, 21, 85};
+    QTest::newRow("less than half") << QList<int>{140} << QList<qsizetype>{2, 3, 6, 10, 21, 85};
 }
 
 // After a new width each paragraph keeps its count, scaled, as an estimate
