@@ -137,6 +137,7 @@ private slots:
     void layoutChangeKeepsCountsAsEstimates();
     void totalStaysNearWhileCountedAgain();
     void countingStartsAtTheFocus();
+    void hugeParagraphEstimatedAndEdited();
     void editsKeepCountsExact_data();
     void editsKeepCountsExact();
     void undoAndRedoKeepCountsExact();
@@ -536,6 +537,37 @@ void TestRowCounter::wordShortenedBelowItsRow()
     counter.countNow(0, 0);
     store.remove(head.size() + 5, 190);
     verifySameAsFresh(counter, store, 64, 300);
+}
+
+// A paragraph of more rows than two bytes hold, estimated after a new width
+// and after a load, then edited before its count arrives.
+void TestRowCounter::hugeParagraphEstimatedAndEdited()
+{
+    QRandomGenerator random(37);
+    TextStore store(QStringLiteral("antes\n") + noSpaces(random, 300000) +
+                    QStringLiteral("\ndepois"));
+    RowCounter counter(store);
+    QSignalSpy spy(&counter, allCountedSignal);
+    counter.setLayout(areaFont(), 12);
+    counter.countNow(0, 2);
+    const qsizetype rows = rowsNow(counter, 1);
+    QVERIFY2(rows > 70000, qPrintable(QString::number(rows)));
+    counter.setLayout(areaFont(), 13);
+    QVERIFY(!counter.isCounted(1));
+    // Narrow rows hold whole characters: the scaled estimate is near.
+    QVERIFY2(std::abs(rowsNow(counter, 1) - rows * 12 / 13) * 5 <= rows,
+             qPrintable(nearMessage("scaled", rowsNow(counter, 1), rows * 12 / 13)));
+    store.insert(store.paragraphStart(1) + 1000, QStringLiteral("abc\ndef"));
+    store.remove(store.paragraphStart(2) - 3, 6);
+    waitAllCounted(counter, spy);
+    verifySameAsFresh(counter, store, RowCounter::DefaultLongParagraph, 13);
+    spy.clear();
+    counter.reset();
+    QVERIFY(!counter.isCounted(1));
+    QVERIFY2(rowsNow(counter, 1) > 32768, qPrintable(QString::number(rowsNow(counter, 1))));
+    store.insert(store.paragraphStart(1) + 5, QStringLiteral("xyz"));
+    waitAllCounted(counter, spy);
+    verifySameAsFresh(counter, store, RowCounter::DefaultLongParagraph, 13);
 }
 
 void TestRowCounter::backgroundCountingFollowsEdits_data()
