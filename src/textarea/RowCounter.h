@@ -26,8 +26,9 @@ namespace velmorath {
 // the view is (the focus paragraph) and above it, then the rest. A paragraph
 // not yet counted counts as many rows as estimated until its count arrives
 // (rowsChanged): its count at the previous layout, scaled to the new one, or
-// after a load a share of its text at the average characters a row holds.
-// What the screen, the caret or a test asks for is counted at once.
+// after a load or a long paste its share of the text at the characters a
+// row holds on average. What the screen, the caret or a test asks for is
+// counted at once.
 //
 // It follows the store's edits by itself (TextStore's observer): edited
 // paragraphs are counted again at once, a long one only from the edited row
@@ -51,8 +52,9 @@ public:
     void reset();
 
     // Where the view is (its top paragraph): background counting goes on
-    // from there, then above it up to the first paragraph (so the focus's
-    // first row becomes exact), then below it. The store's edits move it.
+    // from there (a job's worth: the view and below), then above it up to
+    // the first paragraph (so the focus's first row becomes exact), then
+    // below it. The store's edits move it.
     void setFocusParagraph(qsizetype paragraph);
     qsizetype focusParagraph() const { return focus_; }
 
