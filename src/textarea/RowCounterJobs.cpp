@@ -17,6 +17,9 @@ namespace {
 constexpr qsizetype JobBytes = 1 << 20;
 // Characters copied for a job where the text is not the file's own bytes.
 constexpr qsizetype JobChars = 1 << 19;
+// Characters a job going up reaches back: most of a job's bytes (line ends
+// take a byte or two more each), or the whole of a copy.
+constexpr qsizetype UpChars = std::max(JobBytes * 7 / 8, JobChars);
 
 } // namespace
 
@@ -124,7 +127,7 @@ qsizetype RowCounter::nextAbove(qsizetype *limit)
             continue;
         }
         const qsizetype end = store_.paragraphStart(last) + store_.paragraphLength(last);
-        const qsizetype from = store_.paragraphAt(std::max<qsizetype>(0, end - JobChars));
+        const qsizetype from = store_.paragraphAt(std::max<qsizetype>(0, end - UpChars));
         // `last` is neither counted nor being counted: the job starts at it
         // or above.
         const qsizetype first = nextToCount(from, limit);
