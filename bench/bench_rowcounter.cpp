@@ -1,5 +1,7 @@
 // The row counter on 50 MB: the time from a layout to every paragraph
-// counted, on one thread and on two, beside decoding the same bytes.
+// counted, on one thread and on two, at the window's priority and below it,
+// beside decoding the same bytes; then its estimates, its queries and its
+// counting from the view's paragraph on 200 MB and 50 MB.
 //
 // Run (needs an X server: the row widths are the main window's):
 //   xvfb-run -a -s "-screen 0 1280x1024x24" nice build/bench/bench_rowcounter
@@ -8,7 +10,7 @@
 // size it opens with and at 900 x 700, with the vertical scroll bar shown.
 // Every case counts a fresh store in a fresh counter; medians of 3. "Stall"
 // is the longest the main thread was away from its event loop while the
-// counts came in.
+// counts came in: with two threads both cores are busy counting.
 #include "document/DocumentCodec.h"
 #include "document/RichEdit.h"
 #include "document/RowBreaker.h"
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <iterator>
 
 using namespace velmorath;
@@ -107,21 +110,25 @@ struct Figures {
     double grownMb = 0;
 };
 
-Figures countAll(const QByteArray &bytes, const Area &area, int threads)
+Figures countAll(const QByteArray &bytes, const Area &area, int threads, QThread::Priority priority)
 {
     TextStore store(bytes);
     const qint64 before = statusKb("VmRSS:");
     RowCounter counter(store);
     counter.setThreads(threads);
+    counter.setThreadPriority(priority);
     QEventLoop loop;
     QObject::connect(&counter, &RowCounter::countingDone, &loop, &QEventLoop::quit);
     // A timer that should fire every millisecond: its longest gap is the
     // longest the main thread was busy.
     QElapsedTimer clock, beat;
     qint64 longest = 0;
+    // The counter's memory at its most, jobs in flight.
+    qsizetype most = 0;
     QTimer ticker;
     ticker.setInterval(1);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
+        most = std::max(most, counter.memoryBytes());
         longest = std::max(longest, beat.nsecsElapsed());
         beat.restart();
     });
@@ -132,12 +139,12 @@ Figures countAll(const QByteArray &bytes, const Area &area, int threads)
     counter.setLayout(area.font, area.rowWidth);
     loop.exec();
     Figures figures;
+    figures.counterMb = double(most) / MB;
     figures.ms = clock.nsecsElapsed() / 1e6;
     figures.cpuMs = cpuMs() - cpuBefore;
     ticker.stop();
     figures.stallMs = longest / 1e6;
     figures.rows = counter.totalRows();
-    figures.counterMb = double(counter.memoryBytes()) / MB;
     figures.grownMb = (statusKb("VmRSS:") - before) / 1024.0;
     return figures;
 }
@@ -231,6 +238,142 @@ void editTable(const Area &area)
     }
 }
 
+// Waits for the counter's last count.
+void waitDone(RowCounter &counter)
+{
+    QEventLoop loop;
+    QObject::connect(&counter, &RowCounter::countingDone, &loop, &QEventLoop::quit);
+    if (!counter.allCounted())
+        loop.exec();
+}
+
+double msOf(const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// Nanoseconds per query at random paragraphs and rows.
+void queryFigures(const RowCounter &counter, qsizetype paragraphs)
+{
+    QRandomGenerator random(1);
+    constexpr int Queries = 200000;
+    qint64 sink = 0;
+    const double total = msOf([&] {
+        for (int i = 0; i < Queries; ++i)
+            sink += counter.totalRows();
+    });
+    const double first = msOf([&] {
+        for (int i = 0; i < Queries; ++i)
+            sink += counter.firstRowOf(random.bounded(paragraphs));
+    });
+    const qsizetype rows = counter.totalRows();
+    const double at = msOf([&] {
+        for (int i = 0; i < Queries; ++i)
+            sink += counter.paragraphAtRow(random.bounded(rows)).paragraph;
+    });
+    std::printf("  %-44s %6.0f %6.0f %6.0f ns (%lld)\n",
+                "queries: totalRows, firstRowOf, paragraphAtRow", total * 1e6 / Queries,
+                first * 1e6 / Queries, at * 1e6 / Queries, sink % 10);
+}
+
+// Lines of 0 to 300 characters of the benchmark's words picked at random,
+// CR LF after each.
+QByteArray varied(qint64 size)
+{
+    static const char *const words[] = {"ação",   "coração", "é",   "pão",  "avô",        "criança",
+                                        "último", "órgão",   "céu", "maçã", "você",       "três",
+                                        "além",   "fóssil",  "de",  "o",    "informação", "a"};
+    QRandomGenerator generator(7);
+    QString text;
+    text.reserve(size + 512);
+    while (text.size() < size) {
+        const qsizetype end = text.size() + generator.bounded(300);
+        while (text.size() < end)
+            text += QString::fromUtf8(words[generator.bounded(int(std::size(words)))]) + u' ';
+        text += u'\n';
+    }
+    QByteArray bytes;
+    DocumentCodec::encode(text, bytes);
+    return bytes;
+}
+
+// What a load's estimate costs and how near it is, what a new width costs
+// and how near its estimate is, and the queries.
+void estimateTable(const char *name, const QByteArray &bytes, const Area &area)
+{
+    TextStore store(bytes);
+    std::printf("\nEstimates on %s (%lld paragraphs), rows %.0f px:\n", name,
+                qint64(store.paragraphCount()), area.rowWidth);
+    RowCounter counter(store);
+    const double layoutMs = msOf([&] { counter.setLayout(area.font, area.rowWidth); });
+    const double resetMs = msOf([&] { counter.reset(); });
+    const qsizetype loaded = counter.totalRows();
+    waitDone(counter);
+    const qsizetype exact = counter.totalRows();
+    std::printf("  %-44s %9.1f ms\n", "first setLayout (estimated from lengths)", layoutMs);
+    std::printf("  %-44s %9.1f ms, %lld rows, exactly %lld (%+.1f%%)\n",
+                "reset (estimated from lengths)", resetMs, qint64(loaded), qint64(exact),
+                100.0 * double(loaded - exact) / double(exact));
+    queryFigures(counter, store.paragraphCount());
+    for (const qreal width : {area.rowWidth - 16, area.rowWidth + 16, 2 * area.rowWidth}) {
+        const double ms = msOf([&] { counter.setLayout(area.font, width); });
+        const qsizetype estimated = counter.totalRows();
+        waitDone(counter);
+        const qsizetype counted = counter.totalRows();
+        std::printf("  %-44s %9.1f ms, %lld rows, exactly %lld (%+.1f%%)\n",
+                    qPrintable(QStringLiteral("setLayout to %1 px (old counts scaled)").arg(width)),
+                    ms, qint64(estimated), qint64(counted),
+                    100.0 * double(estimated - counted) / double(counted));
+    }
+    std::printf("  %-44s %9.2f MB\n", "counter memoryBytes, all counted",
+                double(counter.memoryBytes()) / MB);
+    std::fflush(stdout);
+}
+
+// From a layout of 50 MB until the 2000 paragraphs from the middle one on
+// (the view and the pages below it) are counted, and until the middle one's
+// first row is exact, with the view there and with the view at the top.
+void focusTable(const QByteArray &bytes, const Area &area)
+{
+    std::printf("\nWith the view on the middle paragraph of 50 MB, ms from a layout until, "
+                "2 threads, medians of 3:\n");
+    std::printf("  %-32s %18s %18s\n", "counting from", "view counted", "its row exact");
+    for (const bool focused : {false, true}) {
+        QList<double> shown, exact;
+        for (int round = 0; round < 3; ++round) {
+            TextStore store(bytes);
+            RowCounter counter(store);
+            const qsizetype middle = store.paragraphCount() / 2;
+            QElapsedTimer timer;
+            timer.start();
+            counter.setLayout(area.font, area.rowWidth);
+            if (focused)
+                counter.setFocusParagraph(middle);
+            double shownMs = -1;
+            QEventLoop loop;
+            QObject::connect(&counter, &RowCounter::rowsChanged, &loop, [&] {
+                bool all = true;
+                for (qsizetype p = middle; p < middle + 2000 && all; ++p)
+                    all = counter.isCounted(p);
+                if (all && shownMs < 0)
+                    shownMs = timer.nsecsElapsed() / 1e6;
+                if (shownMs >= 0 && counter.countedThrough(middle - 1))
+                    loop.quit();
+            });
+            loop.exec();
+            shown << shownMs;
+            exact << timer.nsecsElapsed() / 1e6;
+        }
+        std::printf("  %-32s %18.1f %18.1f\n",
+                    focused ? "the view's paragraph" : "the first paragraph (as before)",
+                    median(shown), median(exact));
+    }
+    std::fflush(stdout);
+}
+
 void run()
 {
     const QByteArray bytes = generate(50 * MB);
@@ -249,11 +392,13 @@ void run()
         std::printf("  %-44s %9.1f ms\n", "baseline: countRows of every line, 1 thread", countMs);
         std::printf("  %-22s %9s %8s %9s %9s %10s %12s %10s\n", "counter", "ms", "x decode",
                     "cpu ms", "stall ms", "rows", "counter MB", "grown MB");
-        for (const int threads : {1, 2}) {
+        const QList<QPair<int, QThread::Priority>> cases{
+            {1, QThread::LowPriority}, {2, QThread::NormalPriority}, {2, QThread::LowPriority}};
+        for (const auto &[threads, priority] : cases) {
             QList<double> ms, cpu, stall, memory, grown;
             qint64 rows = 0;
             for (int round = 0; round < 3; ++round) {
-                const Figures f = countAll(bytes, area, threads);
+                const Figures f = countAll(bytes, area, threads, priority);
                 ms << f.ms;
                 cpu << f.cpuMs;
                 stall << f.stallMs;
@@ -262,15 +407,20 @@ void run()
                 rows = f.rows;
             }
             std::printf("  %-22s %9.1f %8.2f %9.1f %9.2f %10lld %12.2f %10.1f\n",
-                        qPrintable(QStringLiteral("%1 thread%2 to allCounted")
+                        qPrintable(QStringLiteral("%1 thread%2, %3")
                                        .arg(threads)
-                                       .arg(threads > 1 ? "s" : "")),
+                                       .arg(threads > 1 ? "s" : "")
+                                       .arg(priority == QThread::LowPriority ? "low" : "normal")),
                         median(ms), median(ms) / decodeMs, median(cpu), median(stall), rows,
                         median(memory), median(grown));
             std::fflush(stdout);
         }
-        if (!size.isValid())
+        if (!size.isValid()) {
             editTable(area);
+            estimateTable("200 MB of 100-character lines", generate(200 * MB), area);
+            estimateTable("50 MB of lines of 0 to 300 characters", varied(50 * MB), area);
+            focusTable(bytes, area);
+        }
     }
 }
 

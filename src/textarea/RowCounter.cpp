@@ -26,6 +26,7 @@ RowCounter::RowCounter(TextStore &store, QObject *parent)
       threads_(std::max(1, QThread::idealThreadCount()))
 {
     pool_->setMaxThreadCount(threads_);
+    pool_->setThreadPriority(priority_);
     counts_.reset(store_.paragraphCount());
     store_.addObserver(this);
     // Counts that arrive together are told once.
@@ -49,11 +50,23 @@ void RowCounter::setLayout(const QFont &font, qreal width)
         return;
     font_ = font;
     width_ = width;
+    const double perRowBefore = charsPerRow_;
+    charsPerRow_ = charsPerRow(font, width);
     restart();
     breaker_ = std::make_unique<RowBreaker>(font, width);
+    longestBroken_ = 0;
     breakers_ = std::make_shared<BreakerPool>(font, width, threads_);
+    poolLongest_ = 0;
+    // The old counts stay as estimates: the total keeps still while the
+    // paragraphs are counted again (a scroll bar that came and went with it
+    // would change the width again).
+    if (laidOut_) {
+        counts_.rescale(perRowBefore / charsPerRow_);
+    } else {
+        counts_.reset(store_.paragraphCount());
+        estimateAll();
+    }
     laidOut_ = true;
-    counts_.reset(store_.paragraphCount());
     emit rowsChanged();
     kick();
 }
@@ -65,8 +78,11 @@ const RowBreaker &RowCounter::breaker() const
 
 void RowCounter::reset()
 {
+    focus_ = 0;
     restart();
     counts_.reset(store_.paragraphCount());
+    if (laidOut_)
+        estimateAll();
     emit rowsChanged();
     kick();
 }
@@ -85,6 +101,12 @@ void RowCounter::setThreads(int threads)
     pool_->setMaxThreadCount(threads_);
 }
 
+void RowCounter::setThreadPriority(QThread::Priority priority)
+{
+    priority_ = priority;
+    pool_->setThreadPriority(priority);
+}
+
 qsizetype RowCounter::totalRows() const
 {
     return counts_.totalRows();
@@ -93,6 +115,11 @@ qsizetype RowCounter::totalRows() const
 bool RowCounter::allCounted() const
 {
     return counts_.uncounted() == 0;
+}
+
+bool RowCounter::isCounted(qsizetype paragraph) const
+{
+    return counts_.isCounted(paragraph);
 }
 
 bool RowCounter::countedThrough(qsizetype paragraph) const
@@ -147,6 +174,7 @@ QString RowCounter::paragraphText(qsizetype paragraph, qsizetype from, qsizetype
     from = std::clamp<qsizetype>(from, 0, length);
     if (count < 0 || from + count > length)
         count = length - from;
+    longestBroken_ = std::max(longestBroken_, count);
     return store_.text(store_.paragraphStart(paragraph) + from, count);
 }
 
@@ -303,10 +331,12 @@ void RowCounter::inserted(qsizetype from, qsizetype count)
         recount(edit);
         // The paragraphs of a long paste are new, not edited: counted in the
         // background as after a load.
-        if (count >= LongInsert)
+        if (count >= LongInsert) {
             allReported_ = false;
-        else
+            estimateRange(first + 1, last - 1);
+        } else {
             countRange(first + 1, last - 1);
+        }
         Edit tail;
         tail.paragraph = last;
         tail.resume = movedStarts(old, offset, endOffset - offset);
@@ -373,7 +403,13 @@ std::vector<int> RowCounter::rebreak(const Edit &edit, int length)
 
 qsizetype RowCounter::memoryBytes() const
 {
-    return qsizetype(sizeof *this) + counts_.memoryBytes();
+    // The oldest jobs are those running.
+    qsizetype jobs = 0;
+    for (size_t i = 0; i < pending_.size(); ++i)
+        jobs += pending_[i].bytes + (i < size_t(threads_) ? pending_[i].decoded : 0);
+    const qsizetype pool = breakers_ ? breakers_->memoryBytes(poolLongest_) : 0;
+    return qsizetype(sizeof *this) + counts_.memoryBytes() + breakerBytes(longestBroken_) + pool +
+           jobs;
 }
 
 } // namespace velmorath

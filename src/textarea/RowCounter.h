@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QObject>
+#include <QThread>
 #include <QTimer>
 #include <QtGlobal>
 #include <atomic>
@@ -20,10 +21,14 @@ namespace velmorath {
 // The display rows of a TextStore's paragraphs at one font and one row
 // width, as RowBreaker breaks them: how many each paragraph has, the row
 // a paragraph starts at and the paragraph a row is in, all in O(log n) or
-// better. Counting what nobody looks at yet runs on other threads in
-// pieces and never holds the window up; a paragraph not yet counted counts
-// one row until its count arrives (rowsChanged). What the screen, the caret
-// or a test asks for is counted at once.
+// better. Counting what nobody looks at yet runs on other threads, below the
+// window's priority, in pieces and never holds the window up: first where
+// the view is (the focus paragraph) and above it, then the rest. A paragraph
+// not yet counted counts as many rows as estimated until its count arrives
+// (rowsChanged): its count at the previous layout, scaled to the new one, or
+// after a load or a long paste its share of the text at the characters a
+// row holds on average. What the screen, the caret or a test asks for is
+// counted at once.
 //
 // It follows the store's edits by itself (TextStore's observer): edited
 // paragraphs are counted again at once, a long one only from the edited row
@@ -35,16 +40,29 @@ public:
     ~RowCounter() override;
 
     // The font and the row width (the area's width less its margins) rows
-    // are broken at. A change counts everything again, in the background.
+    // are broken at. A change counts everything again, in the background;
+    // meanwhile each paragraph keeps its rows scaled by the characters a row
+    // held before over those it holds now, so the total barely moves.
     void setLayout(const QFont &font, qreal width);
     const RowBreaker &breaker() const;
 
-    // After the store's whole text was replaced (a load): nothing counted;
-    // counting starts at the first paragraph.
+    // After the store's whole text was replaced (a load): nothing counted,
+    // rows estimated from the text's length; counting starts at the first
+    // paragraph (the focus goes back to it).
     void reset();
 
+    // Where the view is (its top paragraph): background counting goes on
+    // from there (a job's worth: the view and below), then above it up to
+    // the first paragraph (so the focus's first row becomes exact), then
+    // below it. The store's edits move it.
+    void setFocusParagraph(qsizetype paragraph);
+    qsizetype focusParagraph() const { return focus_; }
+
     qsizetype totalRows() const;
+    // Whether every paragraph is counted: no estimate left.
     bool allCounted() const;
+    // Whether the paragraph's rows are counted, not estimated.
+    bool isCounted(qsizetype paragraph) const;
     // Whether the rows of paragraphs [0, paragraph] are all counted, so that
     // firstRowOf(paragraph + 1) is exact.
     bool countedThrough(qsizetype paragraph) const;
@@ -78,10 +96,13 @@ public:
     static constexpr int DefaultLongParagraph = 1 << 15;
     void setLongParagraph(int characters);
 
+    // The counts, the row breakers and the text of jobs in flight.
     qsizetype memoryBytes() const;
 
     // Threads that count in the background; by default one per core.
     void setThreads(int threads);
+    // Their priority (low by default), for threads started from now on.
+    void setThreadPriority(QThread::Priority priority);
 
 signals:
     // totalRows() or a paragraph's first row changed by counts that arrived
@@ -96,6 +117,11 @@ private:
     void inserted(qsizetype from, qsizetype count) override;
 
     QString paragraphText(qsizetype paragraph, qsizetype from = 0, qsizetype count = -1) const;
+    // Estimates (RowCounterEstimates.cpp).
+    static double charsPerRow(const QFont &font, qreal width);
+    qsizetype estimatedRows(qsizetype first, qsizetype count) const;
+    void estimateAll();
+    void estimateRange(qsizetype first, qsizetype last);
     void countParagraph(qsizetype paragraph);
     bool countRange(qsizetype first, qsizetype last);
     void countText(qsizetype paragraph, QStringView text);
@@ -113,11 +139,16 @@ private:
     void edited(qsizetype first, qsizetype removedParagraphs, qsizetype addedParagraphs);
 
     // Counting in the background (RowCounterJobs.cpp).
+    struct Pending;
     void restart();
+    void startWalk();
     void kick();
     void schedule();
     qsizetype nextToCount(qsizetype from, qsizetype *limit) const;
+    qsizetype nextAbove(qsizetype *limit);
+    const Pending *pendingAt(qsizetype paragraph) const;
     bool startJob();
+    void runJob(RowJob job);
     RowJob makeJob(qsizetype paragraph, qsizetype limit);
     void arrived(const RowJobResult &result);
     void changed();
@@ -130,6 +161,9 @@ private:
     qreal width_ = -1;
     RowCounts counts_;
     int longParagraph_ = DefaultLongParagraph;
+    double charsPerRow_ = 1;
+    // The longest text the main thread's breaker broke, for memoryBytes.
+    mutable qsizetype longestBroken_ = 0;
     // What a removal needs of the text it is about to lose.
     struct Removal {
         qsizetype first = 0;
@@ -148,6 +182,8 @@ private:
         qsizetype first = 0;
         qsizetype paragraphs = 0;
         bool dropped = false;
+        qsizetype bytes = 0;   // its text copied and its counts
+        qsizetype decoded = 0; // its text decoded while it runs
     };
     std::vector<Pending> pending_;
     quint64 generation_ = 0;
@@ -157,6 +193,13 @@ private:
     std::shared_ptr<BreakerPool> breakers_;
     std::unique_ptr<QThreadPool> pool_;
     int threads_ = 2;
+    QThread::Priority priority_ = QThread::LowPriority;
+    qsizetype poolLongest_ = 0;
+    // Where the view is; jobs go from it (the first), up from upFrom_ to the
+    // first paragraph, then on from scanFrom_.
+    qsizetype focus_ = 0;
+    bool focusStarted_ = false;
+    qsizetype upFrom_ = 0;
     qsizetype scanFrom_ = 0;
     bool kicked_ = false;
     bool allReported_ = true;

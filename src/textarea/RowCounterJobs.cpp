@@ -1,6 +1,8 @@
 // The row counter's counting in the background: runs of paragraphs handed
 // to a thread pool with their text, their counts taken back on the main
-// thread where the paragraphs are now.
+// thread where the paragraphs are now. Jobs go from the focus paragraph on,
+// then up from it to the first paragraph, then on to the last, then over
+// whatever edits left behind.
 #include "textarea/RowCounter.h"
 
 #include <QThreadPool>
@@ -15,6 +17,9 @@ namespace {
 constexpr qsizetype JobBytes = 1 << 20;
 // Characters copied for a job where the text is not the file's own bytes.
 constexpr qsizetype JobChars = 1 << 19;
+// Characters a job going up reaches back: most of a job's bytes (line ends
+// take a byte or two more each), or the whole of a copy.
+constexpr qsizetype UpChars = std::max(JobBytes * 7 / 8, JobChars);
 
 } // namespace
 
@@ -25,9 +30,27 @@ void RowCounter::restart()
     live_->store(generation_);
     pool_->clear();
     pending_.clear();
-    scanFrom_ = 0;
     allReported_ = false;
     notify_.stop();
+    startWalk();
+}
+
+// Counting starts over from the focus.
+void RowCounter::startWalk()
+{
+    focusStarted_ = false;
+    upFrom_ = focus_;
+    scanFrom_ = focus_;
+}
+
+void RowCounter::setFocusParagraph(qsizetype paragraph)
+{
+    paragraph = std::clamp<qsizetype>(paragraph, 0, counts_.paragraphs() - 1);
+    if (paragraph == focus_)
+        return;
+    focus_ = paragraph;
+    startWalk();
+    kick();
 }
 
 // Schedules once from the event loop, whatever asked for it meanwhile.
@@ -79,10 +102,55 @@ qsizetype RowCounter::nextToCount(qsizetype from, qsizetype *limit) const
     return paragraph;
 }
 
+const RowCounter::Pending *RowCounter::pendingAt(qsizetype paragraph) const
+{
+    for (const Pending &job : pending_) {
+        if (!job.dropped && paragraph >= job.first && paragraph < job.first + job.paragraphs)
+            return &job;
+    }
+    return nullptr;
+}
+
+// The first paragraph of a job that ends at the last paragraph above
+// upFrom_ neither counted nor being counted, and starts about a job's text
+// before it; -1 when there is none.
+qsizetype RowCounter::nextAbove(qsizetype *limit)
+{
+    for (;;) {
+        const qsizetype last = counts_.lastUncounted(upFrom_);
+        if (last < 0) {
+            upFrom_ = 0;
+            return -1;
+        }
+        if (const Pending *job = pendingAt(last)) {
+            upFrom_ = job->first;
+            continue;
+        }
+        const qsizetype end = store_.paragraphStart(last) + store_.paragraphLength(last);
+        const qsizetype from = store_.paragraphAt(std::max<qsizetype>(0, end - UpChars));
+        // `last` is neither counted nor being counted: the job starts at it
+        // or above.
+        const qsizetype first = nextToCount(from, limit);
+        *limit = std::min(*limit, last + 1);
+        return first;
+    }
+}
+
 bool RowCounter::startJob()
 {
     qsizetype limit = 0;
-    qsizetype paragraph = nextToCount(scanFrom_, &limit);
+    qsizetype paragraph = -1;
+    bool down = true;
+    if (!focusStarted_) {
+        focusStarted_ = true;
+        paragraph = nextToCount(focus_, &limit);
+    }
+    if (paragraph < 0 && upFrom_ > 0) {
+        paragraph = nextAbove(&limit);
+        down = paragraph < 0;
+    }
+    if (paragraph < 0)
+        paragraph = nextToCount(scanFrom_, &limit);
     if (paragraph < 0 && scanFrom_ > 0) {
         scanFrom_ = 0;
         paragraph = nextToCount(0, &limit);
@@ -90,18 +158,27 @@ bool RowCounter::startJob()
     if (paragraph < 0)
         return false;
     RowJob job = makeJob(paragraph, limit);
-    pending_.push_back({job.id, job.first, job.paragraphs, false});
-    scanFrom_ = job.first + job.paragraphs;
-    pool_->start([this, job = std::move(job), breakers = breakers_, live = live_] {
+    pending_.push_back(
+        {job.id, job.first, job.paragraphs, false, jobBytes(job), decodedBytes(job)});
+    if (down)
+        scanFrom_ = job.first + job.paragraphs;
+    runJob(std::move(job));
+    return true;
+}
+
+void RowCounter::runJob(RowJob job)
+{
+    const QThread::Priority priority = priority_;
+    pool_->start([this, job = std::move(job), breakers = breakers_, live = live_, priority] {
         if (live->load() != job.generation)
             return;
+        lowerThreadPriority(priority);
         std::unique_ptr<RowBreaker> breaker = breakers->take();
         const RowJobResult result = countJob(job, *breaker);
         breakers->give(std::move(breaker));
         QMetaObject::invokeMethod(
             this, [this, result] { arrived(result); }, Qt::QueuedConnection);
     });
-    return true;
 }
 
 // Paragraphs from `paragraph` on, before `limit`: the file's bytes where
@@ -147,6 +224,7 @@ void RowCounter::arrived(const RowJobResult &result)
         return;
     const Pending job = *found;
     pending_.erase(found);
+    poolLongest_ = std::max(poolLongest_, result.longest);
     if (!job.dropped) {
         counts_.fill(job.first, result.rows);
         for (const auto &[index, starts] : result.longStarts) {
@@ -174,10 +252,18 @@ void RowCounter::edited(qsizetype first, qsizetype removedParagraphs, qsizetype 
         job.dropped = true;
         scanFrom_ = std::min(scanFrom_, job.first);
     }
-    if (scanFrom_ > after)
-        scanFrom_ += shift;
-    else if (scanFrom_ > first)
-        scanFrom_ = first;
+    const auto follow = [&](qsizetype &paragraph) {
+        if (paragraph > after)
+            paragraph += shift;
+        else if (paragraph > first)
+            paragraph = first;
+    };
+    follow(scanFrom_);
+    follow(focus_);
+    follow(upFrom_);
+    // What the edit dropped above the focus is found again going up.
+    if (first < focus_)
+        upFrom_ = focus_;
 }
 
 void RowCounter::changed()

@@ -1,6 +1,8 @@
 #include "textarea/RowCounts.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 namespace velmorath {
 
@@ -77,15 +79,14 @@ int RowCounts::valueRows(quint16 value, qsizetype paragraph) const
 {
     if (value == Uncounted)
         return 1;
-    if (value == BigCount)
-        return big_.at(paragraph).rows;
-    return value;
+    const int rows = value & ~Estimated;
+    return rows == BigCount ? big_.at(paragraph).rows : rows;
 }
 
 bool RowCounts::isCounted(qsizetype paragraph) const
 {
     const auto [chunk, index] = locate(paragraph);
-    return chunks_[chunk].counts[size_t(index)] != Uncounted;
+    return counted(chunks_[chunk].counts[size_t(index)]);
 }
 
 int RowCounts::rowsOf(qsizetype paragraph) const
@@ -100,16 +101,16 @@ void RowCounts::assign(qsizetype paragraph, quint16 value, int rows, std::vector
     Chunk &owner = chunks_[chunk];
     quint16 &slot = owner.counts[size_t(index)];
     const int before = valueRows(slot, paragraph);
-    if (slot == Uncounted && value != Uncounted) {
+    if (!counted(slot) && counted(value)) {
         --owner.uncounted;
         --uncounted_;
-    } else if (slot != Uncounted && value == Uncounted) {
+    } else if (counted(slot) && !counted(value)) {
         ++owner.uncounted;
         ++uncounted_;
     }
-    if (value == BigCount)
+    if ((value & ~Estimated) == BigCount)
         big_[paragraph] = Big{rows, std::move(starts)};
-    else if (slot == BigCount)
+    else if ((slot & ~Estimated) == BigCount)
         big_.erase(paragraph);
     slot = value;
     owner.rows += rows - before;
@@ -119,7 +120,7 @@ void RowCounts::assign(qsizetype paragraph, quint16 value, int rows, std::vector
 void RowCounts::set(qsizetype paragraph, int rows)
 {
     Q_ASSERT(rows >= 1);
-    assign(paragraph, rows < BigCount ? quint16(rows) : BigCount, rows);
+    assign(paragraph, rows <= MostRows ? quint16(rows) : BigCount, rows);
 }
 
 void RowCounts::setLong(qsizetype paragraph, std::vector<int> starts)
@@ -156,17 +157,114 @@ void RowCounts::fill(qsizetype first, const std::vector<int> &rows)
         Chunk &owner = chunks_[chunk];
         quint16 &slot = owner.counts[size_t(index)];
         const int count = rows[i];
-        if (slot != Uncounted || count <= 0)
+        if (counted(slot) || count <= 0)
             continue;
-        if (count >= BigCount) {
-            set(first + qsizetype(i), count);
+        const qsizetype paragraph = first + qsizetype(i);
+        if (count > MostRows || slot == BigEstimate) {
+            set(paragraph, count);
             continue;
         }
+        owner.rows += count - valueRows(slot, paragraph);
         slot = quint16(count);
-        owner.rows += count - 1;
         --owner.uncounted;
         --uncounted_;
     }
+}
+
+// ---- estimates ---------------------------------------------------------------
+
+// The paragraph at the cursor, unless counted, is estimated at `rows`.
+void RowCounts::setEstimate(Cursor &at, int rows)
+{
+    Chunk &owner = chunks_[at.chunk];
+    quint16 &slot = owner.counts[size_t(at.index)];
+    if (counted(slot))
+        return;
+    owner.rows += rows - valueRows(slot, at.paragraph);
+    if (rows <= MostRows) {
+        if (slot == BigEstimate)
+            big_.erase(at.paragraph);
+        slot = quint16(Estimated | rows);
+    } else {
+        big_[at.paragraph] = Big{rows, {}};
+        slot = BigEstimate;
+    }
+}
+
+void RowCounts::spread(Cursor &at, qsizetype count, qsizetype rows)
+{
+    rows = std::max(rows, count);
+    for (qsizetype i = 0; i < count; ++i, ++at.index, ++at.paragraph) {
+        while (at.index >= qsizetype(chunks_[at.chunk].counts.size())) {
+            ++at.chunk;
+            at.index = 0;
+        }
+        // Rows before each paragraph rounded down: the remainder spreads
+        // evenly.
+        const qsizetype share = (i + 1) * rows / count - i * rows / count;
+        setEstimate(at, int(std::min<qsizetype>(share, INT_MAX / 2)));
+    }
+}
+
+void RowCounts::estimate(qsizetype first, qsizetype count, qsizetype rows)
+{
+    count = std::min(count, paragraphs_ - first);
+    if (first < 0 || count <= 0)
+        return;
+    const auto [chunk, index] = locate(first);
+    touched(chunk);
+    Cursor at{chunk, index, first};
+    spread(at, count, rows);
+}
+
+void RowCounts::estimateRuns(qsizetype run, const std::vector<qsizetype> &rows)
+{
+    touched(0);
+    Cursor at;
+    for (const qsizetype runRows : rows) {
+        const qsizetype count = std::min(run, paragraphs_ - at.paragraph);
+        if (count <= 0)
+            break;
+        spread(at, count, runRows);
+    }
+}
+
+// A paragraph of n rows fills n - 1/2 of them on average: it takes about
+// (n - 1/2) * ratio + 1/2 at the new width. The parts of a row each rounding
+// leaves are carried on, so that the rows before any paragraph are as near
+// as can be; one row, the least, is not rounded up to.
+void RowCounts::rescale(double ratio)
+{
+    double carried = 0;
+    Cursor at;
+    for (; at.chunk < chunks_.size(); ++at.chunk, at.index = 0) {
+        Chunk &chunk = chunks_[at.chunk];
+        for (; at.index < qsizetype(chunk.counts.size()); ++at.index, ++at.paragraph) {
+            quint16 &slot = chunk.counts[size_t(at.index)];
+            if (slot == Uncounted)
+                continue;
+            if (counted(slot)) {
+                ++chunk.uncounted;
+                ++uncounted_;
+            }
+            const int rows = valueRows(slot, at.paragraph);
+            const double scaled = (rows - 0.5) * ratio + 0.5;
+            qint64 estimate = 1;
+            if (scaled >= 1) {
+                const double wanted = scaled + carried;
+                estimate = std::clamp<qint64>(std::llround(wanted), 1, INT_MAX / 2);
+                carried = wanted - double(estimate);
+            }
+            // Now an estimate one row long, then the scaled one (the map
+            // holding big ones, without row starts).
+            if ((slot & ~Estimated) == BigCount)
+                big_.erase(at.paragraph);
+            slot = quint16(Estimated | 1);
+            chunk.rows -= rows - 1;
+            setEstimate(at, int(estimate));
+        }
+    }
+    dirtyFrom_ = 0;
 }
 
 void RowCounts::shiftBig(qsizetype from, qsizetype by)
@@ -218,7 +316,7 @@ void RowCounts::splitChunk(size_t chunk)
         piece.counts.assign(counts.begin() + qsizetype(at), counts.begin() + qsizetype(end));
         for (size_t i = at; i < end; ++i) {
             piece.rows += valueRows(counts[i], first + qsizetype(i));
-            piece.uncounted += counts[i] == Uncounted ? 1 : 0;
+            piece.uncounted += counted(counts[i]) ? 0 : 1;
         }
         pieces.push_back(std::move(piece));
     }
@@ -242,7 +340,7 @@ void RowCounts::remove(qsizetype at, qsizetype count)
         for (qsizetype i = index; i < index + taken; ++i, ++paragraph) {
             const quint16 value = owner.counts[size_t(i)];
             owner.rows -= valueRows(value, paragraph);
-            if (value == Uncounted) {
+            if (!counted(value)) {
                 --owner.uncounted;
                 --uncounted_;
             }
@@ -310,8 +408,27 @@ qsizetype RowCounts::firstUncounted(qsizetype from) const
         if (owner.uncounted == 0)
             continue;
         for (size_t i = size_t(index); i < owner.counts.size(); ++i) {
-            if (owner.counts[i] == Uncounted)
+            if (!counted(owner.counts[i]))
                 return firstParagraph_[chunk] + qsizetype(i);
+        }
+    }
+    return -1;
+}
+
+qsizetype RowCounts::lastUncounted(qsizetype before) const
+{
+    before = std::min(before, paragraphs_);
+    if (uncounted_ == 0 || before <= 0)
+        return -1;
+    const auto [last, lastIndex] = locate(before - 1);
+    for (size_t chunk = last + 1; chunk-- > 0;) {
+        const Chunk &owner = chunks_[chunk];
+        if (owner.uncounted == 0)
+            continue;
+        qsizetype i = chunk == last ? lastIndex : qsizetype(owner.counts.size()) - 1;
+        for (; i >= 0; --i) {
+            if (!counted(owner.counts[size_t(i)]))
+                return firstParagraph_[chunk] + i;
         }
     }
     return -1;

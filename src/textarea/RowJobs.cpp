@@ -3,6 +3,15 @@
 #include "document/TextStoreBytes.h"
 
 #include <QMutexLocker>
+#include <algorithm>
+#include <cstdint>
+
+#ifdef Q_OS_LINUX
+#include <cerrno>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace velmorath {
 
@@ -10,6 +19,7 @@ BreakerPool::BreakerPool(const QFont &font, qreal width, int ready) : font_(font
 {
     for (int i = 0; i < ready; ++i)
         free_.push_back(std::make_unique<RowBreaker>(font_, width_));
+    made_ = ready;
 }
 
 std::unique_ptr<RowBreaker> BreakerPool::take()
@@ -21,8 +31,52 @@ std::unique_ptr<RowBreaker> BreakerPool::take()
             free_.pop_back();
             return breaker;
         }
+        ++made_;
     }
     return std::make_unique<RowBreaker>(font_, width_);
+}
+
+qsizetype BreakerPool::memoryBytes(qsizetype longest) const
+{
+    QMutexLocker lock(&mutex_);
+    return made_ * breakerBytes(longest);
+}
+
+qsizetype breakerBytes(qsizetype longest)
+{
+    return qsizetype(sizeof(RowBreaker)) + 0x10000 * 2 * qsizetype(sizeof(std::int32_t)) + longest +
+           1;
+}
+
+qsizetype jobBytes(const RowJob &job)
+{
+    return job.text.capacity() * qsizetype(sizeof(QChar)) + job.paragraphs * qsizetype(sizeof(int));
+}
+
+qsizetype decodedBytes(const RowJob &job)
+{
+    return job.bytes.isNull() ? 0 : (job.to - job.from) * qsizetype(sizeof(QChar));
+}
+
+void lowerThreadPriority(QThread::Priority priority)
+{
+#ifdef Q_OS_LINUX
+    // Nicer than the process by 5 for each step below normal; the idle
+    // priority's scheduling class is Qt's own.
+    const int by = std::clamp((QThread::NormalPriority - int(priority)) * 5, 0, 19);
+    thread_local int lowered = 0;
+    if (by <= lowered)
+        return;
+    const id_t thread = id_t(syscall(SYS_gettid));
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, thread);
+    // Should it fail the thread counts at the window's priority: slower
+    // typing, never a wrong count.
+    if (errno == 0 && setpriority(PRIO_PROCESS, thread, std::min(19, now + by - lowered)) == 0)
+        lowered = by;
+#else
+    Q_UNUSED(priority);
+#endif
 }
 
 void BreakerPool::give(std::unique_ptr<RowBreaker> breaker)
@@ -62,6 +116,7 @@ RowJobResult countJob(const RowJob &job, RowBreaker &breaker)
         if (end < 0)
             end = text.size();
         const QStringView paragraph = text.sliced(at, end - at);
+        result.longest = std::max(result.longest, paragraph.size());
         if (paragraph.size() >= job.longParagraph) {
             breaker.breakRows(paragraph, rows);
             result.rows.push_back(0);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QMutex>
 #include <QString>
+#include <QThread>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,7 @@ struct RowJobResult {
     // Rows of each paragraph; 0 for a long one, whose starts follow.
     std::vector<int> rows;
     std::vector<std::pair<qsizetype, std::vector<int>>> longStarts; // index in the job
+    qsizetype longest = 0; // characters of its longest paragraph
 };
 
 // Row breakers of one font and width for the threads: each job takes one
@@ -41,13 +43,31 @@ public:
     BreakerPool(const QFont &font, qreal width, int ready);
     std::unique_ptr<RowBreaker> take();
     void give(std::unique_ptr<RowBreaker> breaker);
+    // Of all the breakers made, none having broken more than `longest`.
+    qsizetype memoryBytes(qsizetype longest) const;
 
 private:
     QFont font_;
     qreal width_;
-    QMutex mutex_;
+    mutable QMutex mutex_;
     std::vector<std::unique_ptr<RowBreaker>> free_;
+    int made_ = 0;
 };
+
+// What a row breaker holds: the advances of the Basic Multilingual Plane (two
+// 32-bit numbers a code) and a byte per character of the longest paragraph
+// it broke.
+qsizetype breakerBytes(qsizetype longest);
+
+// The bytes a job takes while it waits: its copy of the text, its counts
+// (the file's bytes are the store's); and while it runs, its text decoded.
+qsizetype jobBytes(const RowJob &job);
+qsizetype decodedBytes(const RowJob &job);
+
+// Runs the calling thread below the window's threads. QThread's priorities
+// change nothing under Linux's default scheduling, its niceness does; a
+// thread made nicer stays so.
+void lowerThreadPriority(QThread::Priority priority);
 
 // Where each row starts, from their lengths.
 std::vector<int> rowStarts(const std::vector<RowBreaker::Row> &rows);

@@ -1,6 +1,7 @@
 // The row counter: its rows against Qt's own line breaking, paragraph by
 // paragraph; after edits of the store against a counter that counted the
-// text afresh; and its counting in the background, edited meanwhile.
+// text afresh; its counting in the background, from where the view is and
+// edited meanwhile; and its estimates before the counts arrive.
 #include "TestSupport.h"
 #include "document/DocumentCodec.h"
 #include "document/EditHistory.h"
@@ -97,6 +98,33 @@ void waitAllCounted(RowCounter &counter, QSignalSpy &spy)
     QVERIFY(counter.allCounted());
 }
 
+// Rows of paragraph `p` as the counter has them now, counted or estimated,
+// without counting it.
+qsizetype rowsNow(const RowCounter &counter, qsizetype p)
+{
+    return counter.firstRowOf(p + 1) - counter.firstRowOf(p);
+}
+
+// Whether an estimate is within a tenth of the exact rows.
+bool near(qsizetype estimate, qsizetype exact)
+{
+    return std::abs(estimate - exact) * 10 <= exact;
+}
+
+QString nearMessage(const char *what, qsizetype estimate, qsizetype exact)
+{
+    return QStringLiteral("%1: estimated %2 rows, exactly %3").arg(what).arg(estimate).arg(exact);
+}
+
+// Paragraphs of k words: 1, 2, 3, 5, 10 and 40 rows at 300 pixels.
+QString fixture()
+{
+    QStringList paragraphs;
+    for (const int words : {3, 9, 15, 27, 57, 237})
+        paragraphs << QStringLiteral("palavra ").repeated(words).trimmed();
+    return paragraphs.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 class TestRowCounter : public QObject {
@@ -104,11 +132,17 @@ class TestRowCounter : public QObject {
 private slots:
     void rowsAgreeWithQt_data();
     void rowsAgreeWithQt();
-    void uncountedParagraphsCountOneRow();
+    void uncountedParagraphsAreEstimated();
+    void layoutChangeKeepsCountsAsEstimates_data();
+    void layoutChangeKeepsCountsAsEstimates();
+    void totalStaysNearWhileCountedAgain();
+    void countingStartsAtTheFocus();
+    void hugeParagraphEstimatedAndEdited();
     void editsKeepCountsExact_data();
     void editsKeepCountsExact();
     void undoAndRedoKeepCountsExact();
     void wordShortenedBelowItsRow();
+    void backgroundCountingFollowsEdits_data();
     void backgroundCountingFollowsEdits();
     void longPasteCountedInBackground();
     void layoutChangeDuringCounting();
@@ -189,36 +223,159 @@ void TestRowCounter::rowsAgreeWithQt()
     }
 }
 
-// Before its count arrives a paragraph is one row, and a paragraph's first
-// row is exact only once those above it are counted.
-void TestRowCounter::uncountedParagraphsCountOneRow()
+// Before its count arrives a paragraph's rows are estimated from its length,
+// near enough to keep the scroll bar still, and a paragraph's first row is
+// exact only once those above it are counted.
+void TestRowCounter::uncountedParagraphsAreEstimated()
 {
     QRandomGenerator random(3);
     QStringList lines;
     for (int i = 0; i < 3000; ++i)
-        lines << wordsOf(random, 100);
+        lines << wordsOf(random, i % 3 == 0 ? 20 : i % 3 == 1 ? 100 : 300);
     TextStore store(fileOf(lines.join(QLatin1Char('\n'))));
     RowCounter counter(store);
     counter.setLayout(areaFont(), 300);
-    QCOMPARE(counter.totalRows(), 3000);
+    QList<qsizetype> qtRows;
+    qsizetype exact = 0;
+    for (const QString &line : lines)
+        exact += qtRows.emplace_back(qtStarts(line, areaFont(), 300).size());
+    QVERIFY2(near(counter.totalRows(), exact),
+             qPrintable(nearMessage("before counting", counter.totalRows(), exact)));
+    // A short, a middling and a long line, each within a row.
+    QCOMPARE(qtRows.mid(0, 3), QList<qsizetype>({1, 3, 7}));
+    for (qsizetype p = 0; p < 3; ++p)
+        QVERIFY2(std::abs(rowsNow(counter, p) - qtRows[p]) <= 1,
+                 qPrintable(nearMessage("a line", rowsNow(counter, p), qtRows[p])));
     QVERIFY(!counter.allCounted());
     QVERIFY(!counter.countedThrough(0));
     counter.countNow(10, 19);
-    QCOMPARE(counter.firstRowOf(10), 10);
-    QCOMPARE(counter.rowsOf(10), int(qtStarts(lines[10], areaFont(), 300).size()));
+    QCOMPARE(counter.rowsOf(10), int(qtRows[10]));
     QVERIFY(!counter.countedThrough(10));
     counter.countNow(0, 9);
     QVERIFY(counter.countedThrough(19));
     QVERIFY(!counter.countedThrough(20));
     qsizetype rows = 0;
     for (int p = 0; p < 20; ++p)
-        rows += qtStarts(lines[p], areaFont(), 300).size();
+        rows += qtRows[p];
     QCOMPARE(counter.firstRowOf(20), rows);
-    QCOMPARE(counter.totalRows(), rows + 2980);
+    QCOMPARE(counter.paragraphAtRow(rows).paragraph, 20);
+    QCOMPARE(counter.paragraphAtRow(rows - 1).paragraph, 19);
     // The same layout again (a resize that kept the width) keeps them.
     counter.setLayout(areaFont(), 300);
     QCOMPARE(counter.firstRowOf(20), rows);
-    QCOMPARE(counter.paragraphAtRow(rows + 5).paragraph, 25);
+    QVERIFY(counter.countedThrough(19));
+    QCOMPARE(counter.paragraphAtRow(rows).paragraph, 20);
+}
+
+void TestRowCounter::layoutChangeKeepsCountsAsEstimates_data()
+{
+    QTest::addColumn<QList<int>>("widths");
+    QTest::addColumn<QList<qsizetype>>("estimates");
+    // Rows n scaled by the old width over the new, r, as a paragraph whose
+    // last row is half full: (n - 1/2) r + 1/2, what rounding leaves carried
+    // on to the next; small changes keep small counts.
+    QTest::newRow("the scroll bar appears")
+        << QList<int>{284} << QList<qsizetype>{1, 2, 3, 6, 10, 42};
+    QTest::newRow("and goes again before counting")
+        << QList<int>{284, 300} << QList<qsizetype>{1, 2, 3, 5, 10, 40};
+    QTest::newRow("twice as wide") << QList<int>{600} << QList<qsizetype>{1, 1, 2, 3, 5, 20};
+    QTest::newRow("less than half") << QList<int>{140} << QList<qsizetype>{2, 3, 6, 10, 21, 85};
+}
+
+// After a new width each paragraph keeps its count, scaled, as an estimate
+// until it is counted again; then the counts are exact at the new width.
+void TestRowCounter::layoutChangeKeepsCountsAsEstimates()
+{
+    QFETCH(QList<int>, widths);
+    QFETCH(QList<qsizetype>, estimates);
+    const QString text = fixture();
+    TextStore store(text);
+    RowCounter counter(store);
+    QSignalSpy spy(&counter, allCountedSignal);
+    counter.setLayout(areaFont(), 300);
+    counter.countNow(0, 5);
+    QList<qsizetype> counts;
+    for (qsizetype p = 0; p < 6; ++p)
+        counts << rowsNow(counter, p);
+    QCOMPARE(counts, QList<qsizetype>({1, 2, 3, 5, 10, 40}));
+    spy.clear();
+    for (const int width : widths)
+        counter.setLayout(areaFont(), width);
+    QVERIFY(!counter.countedThrough(0));
+    QList<qsizetype> kept;
+    for (qsizetype p = 0; p < 6; ++p)
+        kept << rowsNow(counter, p);
+    QCOMPARE(kept, estimates);
+    waitAllCounted(counter, spy);
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    for (qsizetype p = 0; p < 6; ++p)
+        QCOMPARE(rowsNow(counter, p), qtStarts(paragraphs[p], areaFont(), widths.last()).size());
+}
+
+// A file of lines of two rows or so, counted, then narrowed as by the scroll
+// bar: the total never falls to a row a paragraph while the counts come in
+// again, nor after a load or a long paste.
+void TestRowCounter::totalStaysNearWhileCountedAgain()
+{
+    QRandomGenerator random(29);
+    QStringList lines;
+    for (int i = 0; i < 20000; ++i)
+        lines << wordsOf(random, 60 + random.bounded(120));
+    TextStore store(fileOf(lines.join(QLatin1Char('\n'))));
+    RowCounter counter(store);
+    QSignalSpy done(&counter, allCountedSignal);
+    QList<qsizetype> totals;
+    connect(&counter, &RowCounter::rowsChanged, this, [&] { totals << counter.totalRows(); });
+    counter.setLayout(areaFont(), 400);
+    waitAllCounted(counter, done);
+    const qsizetype wide = counter.totalRows();
+    QVERIFY2(near(totals.first(), wide),
+             qPrintable(nearMessage("after the load", totals.first(), wide)));
+    QVERIFY(wide > 30000);
+    for (const int width : {384, 400, 384}) {
+        totals.clear();
+        done.clear();
+        counter.setLayout(areaFont(), width);
+        waitAllCounted(counter, done);
+        const qsizetype exact = counter.totalRows();
+        for (const qsizetype total : std::as_const(totals))
+            QVERIFY2(near(total, exact), qPrintable(nearMessage("while counting", total, exact)));
+    }
+    // A long paste: its lines are estimated too.
+    done.clear();
+    const QString pasted = lines.mid(0, 4000).join(QLatin1Char('\n'));
+    QVERIFY(pasted.size() > 300000);
+    const qsizetype before = counter.totalRows();
+    store.insert(store.paragraphStart(100), pasted + u'\n');
+    QVERIFY(!counter.allCounted());
+    const qsizetype estimated = counter.totalRows() - before;
+    waitAllCounted(counter, done);
+    QVERIFY2(near(estimated, counter.totalRows() - before),
+             qPrintable(nearMessage("the paste", estimated, counter.totalRows() - before)));
+}
+
+// With the view half way down a file, its own paragraphs are
+// counted first, then those above it before those below, and every count
+// still lands on its paragraph.
+void TestRowCounter::countingStartsAtTheFocus()
+{
+    QRandomGenerator random(31);
+    TextStore store(bigFile(random, 8));
+    RowCounter counter(store);
+    QSignalSpy spy(&counter, allCountedSignal);
+    const qsizetype focus = store.paragraphCount() / 2;
+    counter.setLayout(areaFont(), 518);
+    counter.setFocusParagraph(focus);
+    QCOMPARE(counter.focusParagraph(), focus);
+    // Each count taken in as it comes.
+    for (int wait = 0; !counter.isCounted(focus) && wait < 60000; ++wait)
+        QTest::qWait(1);
+    QVERIFY(counter.isCounted(focus));
+    QVERIFY2(!counter.isCounted(0), "the first paragraph was counted before the view's");
+    QTRY_VERIFY_WITH_TIMEOUT(counter.countedThrough(focus), 60000);
+    QVERIFY2(!counter.allCounted(), "the paragraphs above the view were not counted first");
+    waitAllCounted(counter, spy);
+    verifySameAsFresh(counter, store, RowCounter::DefaultLongParagraph, 518);
 }
 
 void TestRowCounter::verifySameAsFresh(RowCounter &counter, const TextStore &store,
@@ -382,19 +539,63 @@ void TestRowCounter::wordShortenedBelowItsRow()
     verifySameAsFresh(counter, store, 64, 300);
 }
 
+// A paragraph of more rows than two bytes hold, estimated after a new width
+// and after a load, then edited before its count arrives.
+void TestRowCounter::hugeParagraphEstimatedAndEdited()
+{
+    QRandomGenerator random(37);
+    TextStore store(QStringLiteral("antes\n") + noSpaces(random, 300000) +
+                    QStringLiteral("\ndepois"));
+    RowCounter counter(store);
+    QSignalSpy spy(&counter, allCountedSignal);
+    counter.setLayout(areaFont(), 12);
+    counter.countNow(0, 2);
+    const qsizetype rows = rowsNow(counter, 1);
+    QVERIFY2(rows > 70000, qPrintable(QString::number(rows)));
+    counter.setLayout(areaFont(), 13);
+    QVERIFY(!counter.isCounted(1));
+    // Narrow rows hold whole characters: the scaled estimate is near.
+    QVERIFY2(std::abs(rowsNow(counter, 1) - rows * 12 / 13) * 5 <= rows,
+             qPrintable(nearMessage("scaled", rowsNow(counter, 1), rows * 12 / 13)));
+    store.insert(store.paragraphStart(1) + 1000, QStringLiteral("abc\ndef"));
+    store.remove(store.paragraphStart(2) - 3, 6);
+    waitAllCounted(counter, spy);
+    verifySameAsFresh(counter, store, RowCounter::DefaultLongParagraph, 13);
+    spy.clear();
+    counter.reset();
+    QVERIFY(!counter.isCounted(1));
+    QVERIFY2(rowsNow(counter, 1) > 32768, qPrintable(QString::number(rowsNow(counter, 1))));
+    store.insert(store.paragraphStart(1) + 5, QStringLiteral("xyz"));
+    waitAllCounted(counter, spy);
+    verifySameAsFresh(counter, store, RowCounter::DefaultLongParagraph, 13);
+}
+
+void TestRowCounter::backgroundCountingFollowsEdits_data()
+{
+    QTest::addColumn<int>("focus"); // per mille of the paragraphs; -1 moving
+    QTest::newRow("from the first paragraph") << 0;
+    QTest::newRow("from the middle") << 500;
+    QTest::newRow("from where the view moves to") << -1;
+}
+
 // Edits made while the counts of a file of several megabytes are still on
-// their way: every count that arrives lands on its own paragraph.
+// their way, from where the view is: every count that arrives lands on its
+// own paragraph.
 void TestRowCounter::backgroundCountingFollowsEdits()
 {
+    QFETCH(int, focus);
     QRandomGenerator random(11);
     TextStore store(bigFile(random, 8));
     RowCounter counter(store);
     QSignalSpy spy(&counter, allCountedSignal);
     counter.setLayout(areaFont(), 518);
+    counter.setFocusParagraph(store.paragraphCount() * std::max(focus, 0) / 1000);
     // Edits until the last count arrives, the counts that came meanwhile
     // taken in between.
     int edits = 0;
     for (; !counter.allCounted() && edits < 1000; ++edits) {
+        if (focus < 0 && edits % 4 == 0)
+            counter.setFocusParagraph(random.bounded(int(store.paragraphCount())));
         const qsizetype at = random.bounded(int(store.length()));
         if (edits % 3 == 0)
             store.remove(at, std::min<qsizetype>(store.length() - at, random.bounded(400)));
@@ -463,8 +664,11 @@ void TestRowCounter::resetDropsCountsInFlight()
     store = TextStore(QList<QByteArray>{file.left(pair + 1), file.mid(pair + 1, 300001),
                                         file.mid(pair + 300002)});
     counter.reset();
-    QCOMPARE(counter.totalRows(), store.paragraphCount());
+    QVERIFY(!counter.countedThrough(0));
+    const qsizetype estimate = counter.totalRows();
     waitAllCounted(counter, spy);
+    QVERIFY2(near(estimate, counter.totalRows()),
+             qPrintable(nearMessage("after the load", estimate, counter.totalRows())));
     verifySameAsFresh(counter, store, RowCounter::DefaultLongParagraph, 400);
     // The counter still hears the store's edits.
     store.insert(store.paragraphStart(10) + 5, QStringLiteral("uma\nduas\n"));
