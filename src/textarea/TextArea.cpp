@@ -177,6 +177,7 @@ void TextArea::ensureCaretVisible()
     topParagraph_ = paragraph;
     topOffset_ = bar->value() -
                  (RowView::Margin + qreal(counter_.firstRowOf(paragraph)) * view_.rowHeight());
+    counter_.setFocusParagraph(paragraph);
 }
 
 TextArea::DisplayPlace TextArea::displayPlace(qsizetype position) const
@@ -429,6 +430,8 @@ void TextArea::recordTop()
     topParagraph_ = counter_.paragraphAtRow(std::min(row, counter_.totalRows() - 1)).paragraph;
     topOffset_ =
         y - (RowView::Margin + qreal(counter_.firstRowOf(topParagraph_)) * view_.rowHeight());
+    // The rows in view and above it are counted first.
+    counter_.setFocusParagraph(topParagraph_);
 }
 
 // Rows counted or changed: the paragraph at the top stays there.

@@ -372,9 +372,15 @@ void TestRowCounter::countingStartsAtTheFocus()
         QTest::qWait(1);
     QVERIFY(counter.isCounted(focus));
     QVERIFY2(!counter.isCounted(0), "the first paragraph was counted before the view's");
-    QTRY_VERIFY_WITH_TIMEOUT(counter.countedThrough(focus), 60000);
-    QVERIFY2(!counter.allCounted(), "the paragraphs above the view were not counted first");
+    // Whenever counts arrive, the last paragraph is not counted before the
+    // first: the paragraphs above the view come before those below it.
+    const qsizetype last = store.paragraphCount() - 1;
+    bool belowBeforeAbove = false;
+    connect(&counter, &RowCounter::rowsChanged, this, [&] {
+        belowBeforeAbove = belowBeforeAbove || (counter.isCounted(last) && !counter.isCounted(0));
+    });
     waitAllCounted(counter, spy);
+    QVERIFY2(!belowBeforeAbove, "the paragraphs above the view were not counted first");
     verifySameAsFresh(counter, store, RowCounter::DefaultLongParagraph, 518);
 }
 
