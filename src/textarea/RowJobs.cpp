@@ -1,17 +1,11 @@
 #include "textarea/RowJobs.h"
 
 #include "document/TextStoreBytes.h"
+#include "platform/ThreadPriority.h"
 
 #include <QMutexLocker>
 #include <algorithm>
 #include <cstdint>
-
-#ifdef Q_OS_LINUX
-#include <cerrno>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
 
 namespace velmorath {
 
@@ -53,6 +47,8 @@ qsizetype jobBytes(const RowJob &job)
     return job.text.capacity() * qsizetype(sizeof(QChar)) + job.paragraphs * qsizetype(sizeof(int));
 }
 
+// At most: a run of the file's bytes is counted from the bytes, and only a
+// long paragraph in it is decoded.
 qsizetype decodedBytes(const RowJob &job)
 {
     return job.bytes.isNull() ? 0 : (job.to - job.from) * qsizetype(sizeof(QChar));
@@ -60,23 +56,7 @@ qsizetype decodedBytes(const RowJob &job)
 
 void lowerThreadPriority(QThread::Priority priority)
 {
-#ifdef Q_OS_LINUX
-    // Nicer than the process by 5 for each step below normal; the idle
-    // priority's scheduling class is Qt's own.
-    const int by = std::clamp((QThread::NormalPriority - int(priority)) * 5, 0, 19);
-    thread_local int lowered = 0;
-    if (by <= lowered)
-        return;
-    const id_t thread = id_t(syscall(SYS_gettid));
-    errno = 0;
-    const int now = getpriority(PRIO_PROCESS, thread);
-    // Should it fail the thread counts at the window's priority: slower
-    // typing, never a wrong count.
-    if (errno == 0 && setpriority(PRIO_PROCESS, thread, std::min(19, now + by - lowered)) == 0)
-        lowered = by;
-#else
-    Q_UNUSED(priority);
-#endif
+    ThreadPriority::lowerCurrentThread(std::max(0, QThread::NormalPriority - int(priority)));
 }
 
 void BreakerPool::give(std::unique_ptr<RowBreaker> breaker)
@@ -97,18 +77,47 @@ std::vector<int> rowStarts(const std::vector<RowBreaker::Row> &rows)
     return starts;
 }
 
+namespace {
+
+// A run of the file's own paragraphs, counted from its bytes: ordinary
+// paragraphs are never decoded, long ones are broken from their text.
+RowJobResult countBytes(const RowJob &job, RowBreaker &breaker, RowJobResult result)
+{
+    const char *const data = job.bytes.constData();
+    std::vector<RowBreaker::Row> rows;
+    qsizetype at = job.from;
+    for (qsizetype p = 0; p < job.paragraphs; ++p) {
+        qsizetype end = at;
+        while (end < job.to && data[end] != '\r' && data[end] != '\n')
+            ++end;
+        const QByteArrayView paragraph(data + at, end - at);
+        result.longest = std::max(result.longest, paragraph.size());
+        if (paragraph.size() >= job.longParagraph) {
+            QString text;
+            TextStoreBytes::decode(job.bytes, at, end, text);
+            breaker.breakRows(text, rows);
+            result.rows.push_back(0);
+            result.longStarts.emplace_back(p, rowStarts(rows));
+        } else {
+            result.rows.push_back(breaker.countRows(paragraph));
+        }
+        // A line end is CR LF, a lone CR or a lone LF.
+        at = end + (end + 1 < job.to && data[end] == '\r' && data[end + 1] == '\n' ? 2 : 1);
+    }
+    return result;
+}
+
+} // namespace
+
 RowJobResult countJob(const RowJob &job, RowBreaker &breaker)
 {
     RowJobResult result;
     result.generation = job.generation;
     result.id = job.id;
-    QString decoded;
-    if (!job.bytes.isNull()) {
-        decoded.reserve(job.to - job.from);
-        TextStoreBytes::decode(job.bytes, job.from, job.to, decoded);
-    }
-    const QStringView text = job.bytes.isNull() ? QStringView(job.text) : QStringView(decoded);
     result.rows.reserve(size_t(job.paragraphs));
+    if (!job.bytes.isNull())
+        return countBytes(job, breaker, std::move(result));
+    const QStringView text(job.text);
     std::vector<RowBreaker::Row> rows;
     qsizetype at = 0;
     for (qsizetype p = 0; p < job.paragraphs; ++p) {
