@@ -7,6 +7,7 @@
 // peak-memory figure starts from the same fresh process: the main window and
 // a bare QTextEdit of the same size are built, the resident set is read, the
 // case runs, and the peak (VmHWM) minus that start is reported.
+#include "BenchText.h"
 #include "document/DisplayLineIndex.h"
 #include "document/DocumentCodec.h"
 #include "document/DocumentFile.h"
@@ -35,28 +36,12 @@ using namespace velmorath::bench;
 
 namespace {
 
-// 100-character lines of Portuguese words with accents, CR LF after each.
+// The benchmark text (BenchText.h) written to a file.
 void generate(const QString &path, qint64 size)
 {
-    static const char *words[] = {"ação",  "coração", "é",    "pão",  "avô",  "criança", "último",
-                                  "órgão", "céu",     "maçã", "você", "três", "além",    "fóssil"};
-    QByteArray file;
-    file.reserve(size + 128);
-    QByteArray line;
-    int next = 0;
-    while (file.size() < size) {
-        line.clear();
-        while (line.size() < 100) {
-            QByteArray word;
-            DocumentCodec::encode(QString::fromUtf8(words[next++ % 14]), word);
-            line += word + ' ';
-        }
-        line.truncate(100);
-        file += line + "\r\n";
-    }
     QFile out(path);
     out.open(QIODevice::WriteOnly);
-    out.write(file);
+    out.write(generateText(size));
 }
 
 double median(QList<double> values)

@@ -11,6 +11,7 @@
 // Every case counts a fresh store in a fresh counter; medians of 3. "Stall"
 // is the longest the main thread was away from its event loop while the
 // counts came in: with two threads both cores are busy counting.
+#include "BenchText.h"
 #include "document/DocumentCodec.h"
 #include "document/RichEdit.h"
 #include "document/RowBreaker.h"
@@ -36,33 +37,6 @@ using namespace velmorath;
 using namespace velmorath::bench;
 
 namespace {
-
-// 100-character lines of Portuguese words with accents, CR LF after each,
-// as bench_textstore makes them.
-QByteArray generate(qint64 size)
-{
-    static const QList<QByteArray> words = [] {
-        QList<QByteArray> encoded;
-        for (const char *word : {"ação", "coração", "é", "pão", "avô", "criança", "último", "órgão",
-                                 "céu", "maçã", "você", "três", "além", "fóssil"}) {
-            encoded.append(QByteArray());
-            DocumentCodec::encode(QString::fromUtf8(word), encoded.last());
-        }
-        return encoded;
-    }();
-    QByteArray file;
-    file.reserve(size + 128);
-    QByteArray line;
-    int next = 0;
-    while (file.size() < size) {
-        line.clear();
-        while (line.size() < 100)
-            line += words[next++ % words.size()] + ' ';
-        line.truncate(100);
-        file += line + "\r\n";
-    }
-    return file;
-}
 
 double median(QList<double> values)
 {
@@ -180,7 +154,7 @@ void baselines(const QByteArray &bytes, const Area &area, double &decodeMs, doub
 QByteArray oneParagraph(qint64 size, bool random)
 {
     if (!random) {
-        QByteArray line = generate(size);
+        QByteArray line = generateText(size);
         line.replace("\r\n", " ");
         return line;
     }
@@ -208,7 +182,7 @@ void editTable(const Area &area)
                 "of 200):\n");
     std::printf("  %-42s %10s %10s\n", "text", "type + bs", "enter + bs");
     const QList<QPair<const char *, QByteArray>> texts{
-        {"50 MB of 100-character lines", generate(50 * MB)},
+        {"50 MB of 100-character lines", generateText(50 * MB)},
         {"one paragraph of 10 MB of random words", oneParagraph(10 * MB, true)},
         {"one paragraph of 10 MB of cycling words", oneParagraph(10 * MB, false)}};
     for (const auto &[name, bytes] : texts) {
@@ -376,7 +350,7 @@ void focusTable(const QByteArray &bytes, const Area &area)
 
 void run()
 {
-    const QByteArray bytes = generate(50 * MB);
+    const QByteArray bytes = generateText(50 * MB);
     std::printf("Counting the rows of 50 MB of 100-character lines (%lld paragraphs); "
                 "medians of 3.\n",
                 qint64(bytes.count('\n')) + 1);
@@ -417,7 +391,7 @@ void run()
         }
         if (!size.isValid()) {
             editTable(area);
-            estimateTable("200 MB of 100-character lines", generate(200 * MB), area);
+            estimateTable("200 MB of 100-character lines", generateText(200 * MB), area);
             estimateTable("50 MB of lines of 0 to 300 characters", varied(50 * MB), area);
             focusTable(bytes, area);
         }

@@ -1,6 +1,7 @@
 #include "textarea/TextAreaAccessible.h"
 
 #include "textarea/TextArea.h"
+#include "textarea/TextBoundaries.h"
 
 #include <QFontMetrics>
 #include <QScrollBar>
@@ -451,8 +452,11 @@ TextAreaAccessible::Range TextAreaAccessible::boundaries(qsizetype offset,
     switch (type) {
     case QAccessible::CharBoundary:
         return {offset, TextBoundaries(store).nextCharacter(offset)};
-    case QAccessible::WordBoundary:
-        return wordAt(offset);
+    case QAccessible::WordBoundary: {
+        // QTextCursor's StartOfWord and then EndOfWord, as a double-click.
+        const auto [first, second] = TextBoundaries(store).wordAt(offset);
+        return {first, second};
+    }
     case QAccessible::SentenceBoundary:
         return sentenceAt(offset);
     case QAccessible::LineBoundary:
@@ -466,31 +470,6 @@ TextAreaAccessible::Range TextAreaAccessible::boundaries(qsizetype offset,
         break;
     }
     return {0, store.length()};
-}
-
-// QTextCursor's StartOfWord and then EndOfWord, in a window of the
-// paragraph held by a document of its own.
-TextAreaAccessible::Range TextAreaAccessible::wordAt(qsizetype offset) const
-{
-    const TextStore &store = area()->store();
-    const qsizetype paragraph = store.paragraphAt(offset);
-    const qsizetype start = store.paragraphStart(paragraph);
-    const qsizetype length = store.paragraphLength(paragraph);
-    const qsizetype at = offset - start;
-    for (qsizetype reach = Reach;; reach *= 2) {
-        const qsizetype begin = std::max<qsizetype>(0, at - reach);
-        const qsizetype end = std::min(length, at + reach);
-        QTextDocument window;
-        window.setPlainText(store.text(start + begin, end - begin));
-        QTextCursor cursor(&window);
-        cursor.setPosition(int(at - begin));
-        cursor.movePosition(QTextCursor::StartOfWord);
-        const qsizetype first = cursor.position();
-        cursor.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
-        const qsizetype second = cursor.position();
-        if ((begin == 0 || first >= Margin) && (end == length || second <= end - begin - Margin))
-            return {start + begin + first, start + begin + second};
-    }
 }
 
 // The sentence QTextBoundaryFinder finds around the offset in its paragraph,

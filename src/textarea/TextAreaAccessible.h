@@ -66,7 +66,6 @@ private:
     TextArea *area() const;
     bool isOffset(qsizetype offset) const;
     Range boundaries(qsizetype offset, QAccessible::TextBoundaryType type) const;
-    Range wordAt(qsizetype offset) const;
     Range sentenceAt(qsizetype offset) const;
     Range lineAt(qsizetype offset) const;
     QString textOf(Range range, int *startOffset, int *endOffset) const;

@@ -8,6 +8,7 @@
 // Events reach an update handler only while a reader listens: the test runs
 // on an accessibility bus of its own (tests/CMakeLists.txt).
 #include "document/RowBreaker.h"
+#include "textarea/AreaTwin.h"
 #include "textarea/TextArea.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -21,6 +22,7 @@
 #include <QTextEdit>
 
 using namespace velmorath;
+using namespace velmorath::test;
 
 namespace {
 
@@ -212,18 +214,10 @@ void TestTextAreaAccessible::init()
     window = std::make_unique<QWidget>();
     window->resize(560, 420);
     area = new TextArea(window.get());
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSize(10);
-    area->setFont(font);
+    area->setFont(areaFont());
     area->setGeometry(0, 0, 536, 300);
     twin = new QTextEdit(window.get());
-    twin->setAcceptRichText(false);
-    twin->setLineWrapMode(QTextEdit::WidgetWidth);
-    twin->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    twin->setFont(RowBreaker::engineFont(font));
-    twin->setFrameStyle(area->frameStyle());
-    twin->setPalette(area->palette());
-    twin->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUpAsArea(*twin, *area);
     twin->setGeometry(QRect(QPoint(0, 310), area->size()));
     window->resize(560, 620);
     window->show();

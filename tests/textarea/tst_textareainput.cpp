@@ -4,6 +4,7 @@
 // over, tabs typed, and the editing keys the area keeps from the window's
 // shortcuts.
 #include "document/RowBreaker.h"
+#include "textarea/AreaTwin.h"
 #include "textarea/TextArea.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QTextEdit>
 
 using namespace velmorath;
+using namespace velmorath::test;
 
 namespace {
 
@@ -75,14 +77,10 @@ void TestTextAreaInput::init()
     window = std::make_unique<QWidget>();
     window->resize(600, 300);
     area = new TextArea(window.get());
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSize(10);
-    area->setFont(font);
+    area->setFont(areaFont());
     area->setGeometry(0, 0, 300, 200);
     twin = new QTextEdit(window.get());
-    twin->setAcceptRichText(false);
-    twin->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    twin->setFont(RowBreaker::engineFont(font));
+    setUpAsArea(*twin, *area);
     twin->setGeometry(300, 0, 300, 200);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));

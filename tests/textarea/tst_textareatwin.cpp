@@ -12,6 +12,7 @@
 #include "document/KeptDifferences.h"
 #include "document/RowBreaker.h"
 #include "document/SideBySideTexts.h"
+#include "textarea/AreaTwin.h"
 #include "textarea/TextArea.h"
 
 #include <QApplication>
@@ -182,18 +183,10 @@ void TestTextAreaTwin::init()
     window = std::make_unique<QWidget>();
     window->resize(560, 420);
     area = new TextArea(window.get());
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSize(10);
-    area->setFont(font);
+    area->setFont(areaFont());
     area->setGeometry(0, 0, 536, 300);
     twin = new QTextEdit(window.get());
-    twin->setAcceptRichText(false);
-    twin->setLineWrapMode(QTextEdit::WidgetWidth);
-    twin->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    twin->setFont(RowBreaker::engineFont(font));
-    twin->setFrameStyle(area->frameStyle());
-    twin->setPalette(area->palette());
-    twin->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUpAsArea(*twin, *area);
     twin->setGeometry(QRect(QPoint(-4000, -4000), area->size()));
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
