@@ -14,7 +14,7 @@ set -euo pipefail
 set_name=${1:-test}
 run_packages=(
     cmake g++ make pkg-config
-    qt6-base-dev qt6-base-private-dev qt6-base-dev-tools qt6-translations-l10n qt6-qpa-plugins libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-qpa-plugins libgl-dev
     libsodium-dev libasound2-dev libsndfile1-dev libcups2-dev
     fonts-liberation fonts-wine fonts-dejavu-core
 )

@@ -1,7 +1,6 @@
 #include "document/EditHistory.h"
 
 #include "document/ParagraphAlignments.h"
-#include "document/TextPieces.h"
 #include "document/TextStore.h"
 
 #include <QChar>
@@ -392,13 +391,26 @@ qsizetype EditHistory::moveText(qsizetype anchor, qsizetype position, qsizetype 
     return end;
 }
 
+// The end of the piece that starts at `from`: never inside a CR LF pair
+// or a surrogate pair.
+static qsizetype pieceEnd(QStringView text, qsizetype from, qsizetype pieceChars)
+{
+    qsizetype end = std::min(text.size(), from + pieceChars);
+    if (end < text.size() && end > from) {
+        const QChar last = text[end - 1];
+        if ((last == u'\r' && text[end] == u'\n') || last.isHighSurrogate())
+            ++end;
+    }
+    return end;
+}
+
 qsizetype EditHistory::insertInPieces(qsizetype anchor, qsizetype position, QStringView text,
                                       qsizetype pieceChars)
 {
     const Settle settle(*this);
     qsizetype from = 0;
     do {
-        const qsizetype end = TextPieces::pieceEnd(text, from, pieceChars);
+        const qsizetype end = pieceEnd(text, from, pieceChars);
         if (from == 0)
             beginBlock();
         else

@@ -36,8 +36,8 @@ public:
     // text: the selection removed and the text put in as a fragment, one
     // step. Returns where the caret ends.
     qsizetype moveText(qsizetype anchor, qsizetype position, qsizetype to, QStringView text);
-    // A long paste, inserted in pieces of pieceChars joined into one step
-    // (TextPieces::insert).
+    // A long text inserted in pieces of pieceChars joined into one step, as
+    // a QTextCursor inserting it piece by piece in one edit block.
     qsizetype insertInPieces(qsizetype anchor, qsizetype position, QStringView text,
                              qsizetype pieceChars);
     // Enter, as the area's control makes it: a paragraph break

@@ -6,7 +6,7 @@
 #include "common/HintTracker.h"
 #include "common/Pictures.h"
 #include "common/SecondaryWindow.h"
-#include "document/RichEdit.h"
+#include "textarea/RichEdit.h"
 #include "formatting/InstalledFaces.h"
 #include "mainwindow/CommandTable.h"
 #include "mainwindow/ShortcutSearch.h"
@@ -227,8 +227,9 @@ void TForm1::buildTextArea()
     RichE->setContextMenuPolicy(Qt::PreventContextMenu);
     HintTracker::setHint(RichE, AppTitle, true);
     stack_->addWidget(RichE, 1);
-    connect(RichE, &QTextEdit::textChanged, this,
+    connect(RichE, &TextArea::textChanged, this,
             [this] { ErrorBox::run([this] { RichEChange(); }); });
+    connect(RichE, &TextArea::rowsCounted, this, &TForm1::showCaretPlace);
 }
 
 void TForm1::buildBottomBar()

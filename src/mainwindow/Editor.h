@@ -137,6 +137,7 @@ public slots:
     void Copiar1Click();
     void Colar1Click();
     void RichEChange();
+    void showCaretPlace();
 
     // Formatting
     void Negrito2Click();
@@ -182,6 +183,8 @@ private:
     QVBoxLayout *stack_ = nullptr;
     ShortcutSearch *shortcuts_ = nullptr;
     HintTracker *hints_ = nullptr;
+    // The position whose place the caret indicator has yet to show, or -1.
+    qsizetype indicatorPlace_ = -1;
 };
 
 } // namespace velmorath

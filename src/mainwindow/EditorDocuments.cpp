@@ -4,19 +4,17 @@
 #include "common/ErrorBox.h"
 #include "common/LongWork.h"
 #include "common/Settings.h"
-#include "document/DisplayLineIndex.h"
+#include "document/CaretText.h"
 #include "document/DocumentFile.h"
 #include "document/FileDialogs.h"
 #include "document/OpenLimit.h"
 #include "document/PrintCopy.h"
-#include "document/RichEdit.h"
 #include "document/SaveBytes.h"
 #include "document/SaveCopies.h"
-#include "document/ScreenLayout.h"
-#include "document/TextPieces.h"
 #include "mainwindow/WindowTitle.h"
 #include "platform/Memory.h"
 #include "platform/PrintSpooler.h"
+#include "textarea/RichEdit.h"
 #include "widgets/StatusLine.h"
 
 #include <QAction>
@@ -25,8 +23,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSignalBlocker>
-#include <QTextCursor>
 #include <QTextDocument>
 
 namespace velmorath {
@@ -92,33 +88,21 @@ void TForm1::loadDocument(const QString &fileName)
     const qint64 size = QFileInfo(fileName).size();
     // A file the text area cannot hold is refused before it is read.
     OpenLimit::check(fileName, size, 0, Memory::available());
-    // Reading and inserting count as one half of the bar each; Cancelar
-    // leaves everything as it was.
-    LongWork work(this, LongWork::Opening, 2 * size, LongWork::Stop::Cancel);
+    LongWork work(this, LongWork::Opening, size, LongWork::Stop::Cancel);
     // The file is read whole before the text area is touched, so a failed
-    // read changes nothing on screen; its bytes take half the room of the
-    // text and each piece is dropped once inserted.
+    // read changes nothing on screen. The area holds the bytes as read.
     QList<QByteArray> pieces =
         DocumentFile::readPieces(fileName, [&](qint64 done, qint64) { work.step(done); });
     OpenLimit::check(fileName, size, OpenLimit::paragraphsIn(pieces), Memory::available());
-    {
-        // One change event for the whole load, not one per piece.
-        const QSignalBlocker oneChange(RichE);
-        ScreenLayout *layout = RichE->screenLayout();
-        TextPieces::replaceWithFile(
-            RichE, pieces, [&](qint64 done) { work.step(size + done); },
-            [layout](QStringView text) { layout->countAhead(text); },
-            [layout] { layout->forgetCountsAhead(); });
-    }
-    emit RichE->textChanged();
+    RichE->setStore(TextStore(pieces));
 }
 
 void TForm1::saveDocument(const QString &fileName)
 {
     const BusyCursor busy;
-    LongWork work(this, LongWork::Saving, RichE->document()->characterCount());
+    LongWork work(this, LongWork::Saving, RichE->length());
     DocumentCodec::Encoder encoder =
-        encodeForSave(*RichE->document(), [&](int position) { work.step(position); });
+        encodeForSave(RichE->store(), [&](qsizetype position) { work.step(position); });
     DocumentFile::write(fileName, encoder);
 }
 
@@ -143,11 +127,11 @@ void TForm1::printDocument(const QString &jobTitle)
     // The printing itself reports no steps: a large text shows its window
     // before it starts.
     LongWork work(this, LongWork::Printing, 0);
-    if (RichE->document()->characterCount() > LargePrintChars)
+    if (RichE->length() > LargePrintChars)
         work.showNow();
     const QPalette &colours = RichE->palette();
-    printableCopy(*RichE->document(), RichE->font(), colours.color(QPalette::Text),
-                  colours.color(QPalette::Base))
+    printableCopy(RichE->store(), RichE->alignments(), RichE->font(),
+                  colours.color(QPalette::Text), colours.color(QPalette::Base))
         ->print(printer);
     // A job that could not start or went wrong is an error; Qt only says so
     // through the printer's state, and not at all when the spooler refused
@@ -165,11 +149,9 @@ void TForm1::printDocument(const QString &jobTitle)
 
 void TForm1::Novo1Click()
 {
-    // Removing the text through a cursor keeps the paragraph's alignment,
-    // which a plain clear would reset.
-    QTextCursor all(RichE->document());
-    all.select(QTextCursor::Document);
-    all.removeSelectedText();
+    // Removing the text as an edit keeps the paragraph's alignment, which a
+    // plain clear would reset.
+    RichE->replaceRange(0, RichE->length(), {});
     disableEditCommands();
     setWindowTitle(windowTitleFor(QString()));
     RichE->setColour(QPalette::Base, Qt::white);
@@ -233,12 +215,27 @@ void TForm1::Colar1Click()
 
 void TForm1::RichEChange()
 {
-    const int caret = RichE->textCursor().selectionStart();
-    const auto where = RichE->displayLines()->positionOf(caret);
-    Status->setPanelText(2, DisplayLineIndex::caretText(where.line + 1, where.column + 1));
+    indicatorPlace_ = RichE->selectionStart();
+    showCaretPlace();
 
     Recortar1->setEnabled(true);
     Copiar1->setEnabled(true);
+}
+
+} // namespace velmorath
+
+namespace velmorath {
+
+// The indicator shows the place of the caret at the last change. Its line
+// counts the wrapped rows above it, some of which may still be counting
+// after a load or a new width: it is shown once they are counted.
+void TForm1::showCaretPlace()
+{
+    if (indicatorPlace_ < 0 || !RichE->displayPlaceExact(indicatorPlace_))
+        return;
+    const TextArea::DisplayPlace where = RichE->displayPlace(indicatorPlace_);
+    Status->setPanelText(2, caretText(where.line + 1, where.column + 1));
+    indicatorPlace_ = -1;
 }
 
 } // namespace velmorath

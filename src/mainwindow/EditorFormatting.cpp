@@ -3,7 +3,7 @@
 // area itself; alignment belongs to each paragraph.
 #include "mainwindow/Editor.h"
 
-#include "document/RichEdit.h"
+#include "textarea/RichEdit.h"
 #include "formatting/ColourDialog.h"
 #include "formatting/FontDialog.h"
 #include "formatting/FontTables.h"
@@ -11,8 +11,6 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QTextBlockFormat>
-#include <QTextCursor>
 #include <QToolButton>
 #include <optional>
 
@@ -38,9 +36,7 @@ void makeLatching(QToolButton *button)
 
 void alignSelection(RichEdit *area, Qt::Alignment alignment)
 {
-    QTextBlockFormat format;
-    format.setAlignment(alignment);
-    area->textCursor().mergeBlockFormat(format);
+    area->setAlignment(int(alignment));
 }
 
 } // namespace
