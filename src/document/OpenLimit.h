@@ -8,15 +8,17 @@
 
 namespace velmorath::OpenLimit {
 
-// What the text area takes to hold a file, measured on Qt's document with
-// lines of every length: address space (its buffers grow by copying) and
-// memory in use, per byte of the file and per paragraph.
+// What the text area takes to hold a file: address space and memory in use,
+// per byte of the file and per paragraph. The area keeps the file's bytes
+// and about 11 to 14 bytes a paragraph (its index, row counts, alignment
+// runs), measured with lines of 8 and of 98 characters; the rest is room to
+// edit, undo and save in.
 struct Cost {
     qint64 perByte;
     qint64 perParagraph;
 };
-inline constexpr Cost AddressSpace{18, 200};
-inline constexpr Cost InUse{8, 120};
+inline constexpr Cost AddressSpace{2, 24};
+inline constexpr Cost InUse{2, 16};
 
 // Positions in the text area are int: a file must stay below that many
 // characters, one per byte at most.

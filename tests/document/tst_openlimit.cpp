@@ -16,8 +16,8 @@ private slots:
     void limitFollowsTheMakeOfTheFile();
 };
 
-// The limit is what the room holds at 18 bytes a byte and 200 a paragraph
-// (address space) or 8 and 120 (memory in use), whichever is less, and never
+// The limit is what the room holds at 2 bytes a byte and 24 a paragraph
+// (address space) or 2 and 16 (memory in use), whichever is less, and never
 // past the area's positions.
 void TestOpenLimit::limitFollowsTheMakeOfTheFile_data()
 {
@@ -28,11 +28,13 @@ void TestOpenLimit::limitFollowsTheMakeOfTheFile_data()
     QTest::addColumn<qint64>("largest");
     constexpr qint64 Unlimited = std::numeric_limits<qint64>::max();
     QTest::newRow("address space, one paragraph")
-        << qint64(1000) << qint64(1) << Unlimited << qint64(1800000) << qint64(98901);
+        << qint64(1000) << qint64(1) << Unlimited << qint64(2024000) << qint64(1000000);
     QTest::newRow("address space, empty lines")
-        << qint64(2000) << qint64(1000) << Unlimited << qint64(1180000) << qint64(10000);
+        << qint64(2000) << qint64(1000) << Unlimited << qint64(1400000) << qint64(100000);
+    QTest::newRow("memory in use, paragraphs count")
+        << qint64(1000) << qint64(100) << qint64(360000) << Unlimited << qint64(100000);
     QTest::newRow("memory in use")
-        << qint64(1000) << qint64(0) << qint64(800000) << Unlimited << qint64(100000);
+        << qint64(1000) << qint64(0) << qint64(200000) << Unlimited << qint64(100000);
     QTest::newRow("positions") << qint64(1000) << qint64(1) << Unlimited << Unlimited
                                << qint64(2147483646);
 }
