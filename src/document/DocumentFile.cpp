@@ -110,13 +110,16 @@ void readEachPiece(const QString &fileName, const OpenedForReading &opened, Take
 
 } // namespace
 
-QList<QByteArray> readPieces(const QString &fileName, const ReadProgress &progress)
+QList<QByteArray> readPieces(const QString &fileName, const ReadProgress &progress,
+                             const std::function<void(const QByteArray &piece)> &first)
 {
     const OpenedForReading opened = openForReading(fileName);
     try {
         QList<QByteArray> pieces;
         readEachPiece(fileName, opened, [&](QByteArray &&piece, qint64 done) {
             pieces.append(std::move(piece));
+            if (first && pieces.size() == 1)
+                first(pieces.front());
             if (progress)
                 progress(done, opened.size);
         });

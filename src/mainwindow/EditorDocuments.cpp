@@ -53,6 +53,25 @@ void tellOfKeptCopies(const QString &fileName)
         ErrorBox::showMessage(notice);
 }
 
+// While a file longer than a piece is read, its first screen shows in a copy
+// of the text area laid over it, which takes no input; the area itself takes
+// the text only once it is whole, so that a failed or cancelled read leaves
+// it as it was.
+std::unique_ptr<RichEdit> previewOver(RichEdit *area, const QByteArray &firstPiece)
+{
+    auto preview = std::make_unique<RichEdit>(area->parentWidget());
+    preview->setObjectName(QStringLiteral("RichEPreview"));
+    preview->setFont(area->font());
+    preview->setPalette(area->palette());
+    preview->setFocusPolicy(Qt::NoFocus);
+    preview->setAttribute(Qt::WA_TransparentForMouseEvents);
+    preview->setStore(TextStore(firstPiece));
+    preview->setGeometry(area->geometry());
+    preview->show();
+    preview->raise();
+    return preview;
+}
+
 } // namespace
 
 FileDialog *TForm1::newOpenDialog()
@@ -91,8 +110,13 @@ void TForm1::loadDocument(const QString &fileName)
     LongWork work(this, LongWork::Opening, size, LongWork::Stop::Cancel);
     // The file is read whole before the text area is touched, so a failed
     // read changes nothing on screen. The area holds the bytes as read.
-    QList<QByteArray> pieces =
-        DocumentFile::readPieces(fileName, [&](qint64 done, qint64) { work.step(done); });
+    std::unique_ptr<RichEdit> preview;
+    QList<QByteArray> pieces = DocumentFile::readPieces(
+        fileName, [&](qint64 done, qint64) { work.step(done); },
+        [&](const QByteArray &first) {
+            if (first.size() < size)
+                preview = previewOver(RichE, first);
+        });
     OpenLimit::check(fileName, size, OpenLimit::paragraphsIn(pieces), Memory::available());
     RichE->setStore(TextStore(pieces));
 }
