@@ -3,10 +3,10 @@
 // area itself; alignment belongs to each paragraph.
 #include "mainwindow/Editor.h"
 
-#include "textarea/RichEdit.h"
 #include "formatting/ColourDialog.h"
 #include "formatting/FontDialog.h"
 #include "formatting/FontTables.h"
+#include "textarea/RichEdit.h"
 
 #include <QAction>
 #include <QButtonGroup>
