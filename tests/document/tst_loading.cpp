@@ -179,7 +179,6 @@ void TestLoading::openInPiecesKeepsEveryLineEnd()
     // ends cut between pieces included; once counted, the text's end is on
     // the display line where Qt puts it.
     RowCounter &counter = form.RichE->rowCounter();
-    QSignalSpy counted(&counter, &RowCounter::countingDone);
     QTRY_VERIFY_WITH_TIMEOUT(counter.allCounted(), 60000);
     QVERIFY(form.RichE->displayPlaceExact(form.RichE->length()));
     const TextArea::DisplayPlace end = form.RichE->displayPlace(form.RichE->length());
