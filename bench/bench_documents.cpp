@@ -8,16 +8,16 @@
 // a bare QTextEdit of the same size are built, the resident set is read, the
 // case runs, and the peak (VmHWM) minus that start is reported.
 #include "BenchText.h"
-#include "document/DisplayLineIndex.h"
+#include "document/CaretText.h"
 #include "document/DocumentCodec.h"
 #include "document/DocumentFile.h"
-#include "document/RichEdit.h"
+#include "document/SaveBytes.h"
 #include "mainwindow/Editor.h"
+#include "textarea/RichEdit.h"
 #include "widgets/StatusLine.h"
 
 #include "ProcessFigures.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,7 +26,6 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QTextBlock>
 #include <QTextEdit>
 #include <algorithm>
 #include <cstdio>
@@ -99,7 +98,7 @@ int openCase(const QString &mode, const QString &file)
         scene.form.loadDocument(file);
         scene.form.RichE->viewport()->repaint();
         nanos = timer.nsecsElapsed();
-        if (scene.form.Status->panelText(2) != DisplayLineIndex::caretText(1, 1))
+        if (scene.form.Status->panelText(2) != caretText(1, 1))
             std::fprintf(stderr, "indicator not written\n");
     } else {
         QString text = DocumentFile::read(file); // the same decoded text, untimed
@@ -114,20 +113,25 @@ int openCase(const QString &mode, const QString &file)
 }
 
 // Median cost of one typed character at the end of the text, the change
-// handler included, once the text is laid out and indexed.
+// handler included, once every paragraph's rows are counted.
 double keystrokes(Scene &scene, const QString &file)
 {
     RichEdit *area = scene.form.RichE;
     scene.form.loadDocument(file);
-    area->document()->documentLayout()->blockBoundingRect(area->document()->lastBlock());
-    area->moveCursor(QTextCursor::End);
+    QElapsedTimer counting;
+    counting.start();
+    while (!area->rowCounter().allCounted() && counting.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (!area->rowCounter().allCounted())
+        std::fprintf(stderr, "rows not counted after a minute\n");
+    area->setCaret(area->length());
     auto typeOne = [area] {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         QApplication::sendEvent(area, &press);
         QApplication::sendEvent(area, &release);
     };
-    typeOne(); // counts the display lines up to the caret once
+    typeOne(); // the first change after the load
     Scene::settle();
     QList<double> costs;
     for (int i = 0; i < 300; ++i) {
@@ -154,7 +158,7 @@ int saveCase(const QString &source, const QString &target)
     Scene scene;
     scene.form.loadDocument(source);
     QByteArray bytes;
-    DocumentCodec::encode(scene.form.RichE->document()->toRawText(), bytes);
+    DocumentCodec::encode(scene.form.RichE->store().text(), bytes);
     QList<double> ours, plain, plainSynced;
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer timer;
@@ -178,19 +182,13 @@ int saveCase(const QString &source, const QString &target)
         synced.close();
         plainSynced << timer.nsecsElapsed() / 1e6;
     }
-    // Where our time goes: encoding the paragraphs, then the safe write
-    // (beside, fsync, replace).
+    // Where our time goes: encoding the text, then the safe write (beside,
+    // fsync, replace).
     QList<double> encoding, writing;
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer timer;
         timer.start();
-        QTextDocument *document = scene.form.RichE->document();
-        DocumentCodec::Encoder encoder(document->characterCount());
-        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-            if (block != document->begin())
-                encoder.lineEnd();
-            encoder.feed(block.text());
-        }
+        DocumentCodec::Encoder encoder = encodeForSave(scene.form.RichE->store());
         encoding << timer.nsecsElapsed() / 1e6;
         timer.restart();
         DocumentFile::write(target, encoder);
@@ -222,7 +220,7 @@ QMap<QString, double> runChild(const QStringList &arguments)
 int parent()
 {
     QTemporaryDir dir;
-    std::printf("Open (read, decode, show, indicator) against QTextEdit::setPlainText of the "
+    std::printf("Open (read, index, show, indicator) against QTextEdit::setPlainText of the "
                 "same decoded text at the same width; medians of 3 child processes each.\n");
     std::printf("%8s %12s %12s %7s %14s %14s %7s\n", "size", "ours ms", "bare ms", "ratio",
                 "ours peak MB", "bare peak MB", "ratio");
@@ -256,13 +254,13 @@ int parent()
     QFile(target).open(QIODevice::WriteOnly);
     const auto save = runChild({QStringLiteral("--save"), large, target});
     std::printf("\nSave of 10 MB (median of 5):\n");
-    std::printf("  ours (encode paragraph by paragraph, write beside, fsync, replace): %.1f ms\n",
+    std::printf("  ours (encode the text run by run, write beside, fsync, replace): %.1f ms\n",
                 save.value("ours_ms"));
     std::printf("  plain QFile write of the same bytes:         %.1f ms   ratio %.2f\n",
                 save.value("plain_ms"), save.value("ours_ms") / save.value("plain_ms"));
     std::printf("  plain QFile write plus fsync:                %.1f ms   ratio %.2f\n",
                 save.value("plain_fsync_ms"), save.value("ours_ms") / save.value("plain_fsync_ms"));
-    std::printf("  of ours: encoding the paragraphs %.1f ms, safe write of the bytes %.1f ms\n",
+    std::printf("  of ours: encoding the text %.1f ms, safe write of the bytes %.1f ms\n",
                 save.value("encoding_ms"), save.value("safe_write_ms"));
     return 0;
 }

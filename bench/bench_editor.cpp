@@ -17,9 +17,8 @@
 // 5 ms of processor time in a 500 ms window: no layout work left pending.
 #include "document/DocumentCodec.h"
 #include "document/DocumentFile.h"
-#include "document/RichEdit.h"
 #include "mainwindow/Editor.h"
-#include "textarea/TextArea.h"
+#include "textarea/RichEdit.h"
 
 #include "ProcessFigures.h"
 
@@ -136,20 +135,16 @@ public:
 
 class Ours : public Subject {
 public:
-    // wholeText: the former load, the whole decoded text set at once.
+    // wholeText: the whole decoded text set at once, instead of the file's
+    // bytes as read.
     explicit Ours(bool wholeText = false) : wholeText_(wholeText)
     {
         sizeWindow(form_);
         form_.showCentred();
     }
     QAbstractScrollArea *area() override { return form_.RichE; }
-    qsizetype length() override { return form_.RichE->document()->characterCount() - 1; }
-    void placeCaret(qsizetype position) override
-    {
-        QTextCursor cursor(form_.RichE->document());
-        cursor.setPosition(int(position));
-        form_.RichE->setTextCursor(cursor);
-    }
+    qsizetype length() override { return form_.RichE->length(); }
+    void placeCaret(qsizetype position) override { form_.RichE->setCaret(position); }
     void open(const QString &file, QString &) override
     {
         if (wholeText_)
@@ -636,8 +631,8 @@ void openTable(Run &run, bool with200)
     for (const qint64 size : sizes) {
         QMap<QString, Figures> figures;
         QStringList rows = run.editors;
-        // At 50 MB also the former load (the whole decoded text set at once),
-        // for the memory that loading in pieces saves.
+        // At 50 MB also the whole decoded text set at once, for the memory
+        // that holding the file's bytes saves.
         if (size == 50 * MB && run.withFormerLoad)
             rows << "ours-whole";
         for (const QString &editor : rows)

@@ -1,4 +1,4 @@
-// The text store beside what a load costs today.
+// The text store beside what a load cost when the text area was Qt's document.
 //
 // Run (no X server needed; the document baseline uses the offscreen
 // platform):
@@ -90,9 +90,9 @@ int loadCase(const QString &mode, const QString &file)
         nanos = timer.nsecsElapsed();
         checksum = bytes.size();
     } else if (mode == "document") {
-        // As TextPieces fills the text area's document: piece by piece, one
-        // edit block, no undo; without a layout. The pieces are kept, so
-        // that the growth is the document's alone.
+        // As the former text area, Qt's document, was filled on a load:
+        // piece by piece, one edit block, no undo; without a layout. The
+        // pieces are kept, so that the growth is the document's alone.
         pieces = DocumentFile::readPieces(file);
         const qint64 before = statusKb("VmRSS:");
         timer.start();
@@ -157,7 +157,7 @@ void loads(QTemporaryDir &dir)
         {"pass", "one pass: memchr for each LF"},
         {"store", "TextStore from the bytes"},
         {"decode", "DocumentCodec::decode to QString"},
-        {"document", "fill a QTextDocument as TextPieces"}};
+        {"document", "fill a QTextDocument (former load)"}};
     for (const qint64 size : {10 * MB, 50 * MB}) {
         const QString file = dir.filePath(QStringLiteral("doc%1.txt").arg(size / MB));
         QFile out(file);

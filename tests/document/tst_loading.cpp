@@ -1,18 +1,21 @@
-// Long work through the real window: a file loaded in pieces keeps every
-// line end and has its rows counted as the pieces go in, and long commands
-// show their progress window while the window keeps painting.
+// Long work through the real window: a file read in pieces keeps every line
+// end and has its rows counted from the pieces' bytes, and long commands
+// show their progress window while the window keeps painting; a long paste
+// goes in at once, without one.
 #include "document/tst_documents_fixture.h"
 
 #include "common/LongWork.h"
 #include "document/DocumentCodec.h"
-#include "document/ScreenLayout.h"
+#include "textarea/AreaTwin.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QPrintDialog>
 #include <QProgressDialog>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 using namespace velmorath;
 using namespace velmorath::test;
@@ -33,19 +36,39 @@ QByteArray filler(qsizetype size)
     return bytes;
 }
 
-// The document's text with paragraph ends as LF.
+// The area's text as it holds it, paragraph ends as LF.
 QString textOf(const TForm1 &form)
 {
-    return form.RichE->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
+    return form.RichE->store().text();
 }
 
-// Records the progress windows that show up and the text area's paints
-// while one is on screen.
-// Records the progress windows that show up and the text area's paints
-// while one is on screen.
+// The display line and column of a text's end in a bare QTextEdit set up as
+// the area is, at its size.
+TextArea::DisplayPlace twinPlaceOfEnd(const TextArea &area, const QString &text)
+{
+    QWidget window;
+    window.resize(area.size());
+    auto *twin = new QTextEdit(&window);
+    setUpAsArea(*twin, area);
+    twin->setGeometry(QRect(QPoint(), area.size()));
+    twin->setPlainText(text);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return {-1, -1};
+    QTextDocument *document = twin->document();
+    const QTextBlock last = document->lastBlock();
+    document->documentLayout()->blockBoundingRect(last);
+    qsizetype line = 0;
+    for (QTextBlock block = document->begin(); block != last; block = block.next())
+        line += block.layout()->lineCount();
+    const QTextLine row = last.layout()->lineForTextPosition(last.length() - 1);
+    return {line + row.lineNumber(), last.length() - 1 - row.textStart()};
+}
+
+// Records the progress windows that show up and their paints.
 class ProgressWatch : public QObject {
 public:
-    explicit ProgressWatch(QWidget *area) : area_(area)
+    ProgressWatch()
     {
         LongWork::setShowDelayMs(0);
         qApp->installEventFilter(this);
@@ -57,7 +80,7 @@ public:
     }
     QStringList captions, titles;
     bool modal = true;
-    int areaPaints = 0, progressPaints = 0; // while the progress window is up
+    int progressPaints = 0;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -68,17 +91,14 @@ protected:
             titles << window->windowTitle();
             modal = modal && window->isModal();
             shown_ = window;
-        } else if (event->type() == QEvent::Paint && shown_ && shown_->isVisible()) {
-            if (watched == area_)
-                ++areaPaints;
-            else if (watched == shown_ || shown_->isAncestorOf(qobject_cast<QWidget *>(watched)))
-                ++progressPaints;
+        } else if (event->type() == QEvent::Paint && shown_ && shown_->isVisible() &&
+                   (watched == shown_ || shown_->isAncestorOf(qobject_cast<QWidget *>(watched)))) {
+            ++progressPaints;
         }
         return false;
     }
 
 private:
-    QWidget *area_;
     QPointer<QProgressDialog> shown_;
 };
 
@@ -105,7 +125,7 @@ void TestLoading::busyCursorOnlyWhileReading()
     const QString path = fx.path("a.txt");
     writeBytes(path, "abc");
     auto during = std::make_shared<int>(-1);
-    const auto watch = connect(form.RichE, &QTextEdit::textChanged, this, [during] {
+    const auto watch = connect(form.RichE, &TextArea::textChanged, this, [during] {
         const QCursor *cursor = QApplication::overrideCursor();
         *during = cursor ? int(cursor->shape()) : -1;
     });
@@ -142,50 +162,49 @@ void TestLoading::openInPiecesKeepsEveryLineEnd()
     writeBytes(path, file);
     form.RichE->setFocus();
     QTest::keyClicks(form.RichE, QStringLiteral("antes"));
-    QVERIFY(form.RichE->document()->isUndoAvailable());
+    QVERIFY(form.RichE->isUndoAvailable());
 
-    QSignalSpy changes(form.RichE, &QTextEdit::textChanged);
+    QSignalSpy changes(form.RichE, &TextArea::textChanged);
     answerFileDialog(path);
     form.Abrir1->trigger();
     QCOMPARE(changes.count(), 1);
-    QVERIFY(textOf(form) == DocumentCodec::decode(file));
-    QCOMPARE(form.RichE->textCursor().position(), 0);
+    const QString text = DocumentCodec::decode(file);
+    QVERIFY(textOf(form) == text);
+    QCOMPARE(form.RichE->position(), 0);
     QCOMPARE(caretPanel(form), QStringLiteral("Linha: 1  Caracter: 1"));
-    QVERIFY(!form.RichE->document()->isUndoAvailable());
+    QVERIFY(!form.RichE->isUndoAvailable());
     QCOMPARE(form.windowTitle(), titled(path));
 
-    // Rows are counted from the pieces as they go in, and the load's change
-    // takes those counts for every paragraph instead of counting the text
-    // again; they are the same as counting the text once it is in.
-    QCOMPARE(form.RichE->screenLayout()->paragraphsCountedAhead(),
-             form.RichE->document()->blockCount());
-    QList<int> counted;
-    for (QTextBlock block = form.RichE->document()->begin(); block.isValid(); block = block.next())
-        counted << block.lineCount();
-    form.RichE->screenLayout()->setLongParagraph(ScreenLayout::DefaultLongParagraph);
-    QList<int> recounted;
-    for (QTextBlock block = form.RichE->document()->begin(); block.isValid(); block = block.next())
-        recounted << block.lineCount();
-    QCOMPARE(counted, recounted);
+    // The rows are counted in the background from the pieces' bytes, line
+    // ends cut between pieces included; once counted, the text's end is on
+    // the display line where Qt puts it.
+    RowCounter &counter = form.RichE->rowCounter();
+    QTRY_VERIFY_WITH_TIMEOUT(counter.allCounted(), 60000);
+    QVERIFY(form.RichE->displayPlaceExact(form.RichE->length()));
+    const TextArea::DisplayPlace end = form.RichE->displayPlace(form.RichE->length());
+    const TextArea::DisplayPlace expected = twinPlaceOfEnd(*form.RichE, text);
+    QCOMPARE(end.line, expected.line);
+    QCOMPARE(end.column, expected.column);
 }
 
 void TestLoading::longWorkShowsProgress_data()
 {
     QTest::addColumn<QString>("command");
-    QTest::addColumn<QString>("caption");
-    QTest::newRow("open") << "open" << QString::fromUtf8("Abrindo…");
-    QTest::newRow("paste") << "paste" << QString::fromUtf8("Colando…");
-    QTest::newRow("save") << "save" << QString::fromUtf8("Gravando…");
-    QTest::newRow("print") << "print" << QString::fromUtf8("Imprimindo…");
+    QTest::addColumn<QStringList>("captions");
+    QTest::newRow("open") << "open" << QStringList{QString::fromUtf8("Abrindo…")};
+    // A paste goes into the text at once: nothing to show.
+    QTest::newRow("paste") << "paste" << QStringList();
+    QTest::newRow("save") << "save" << QStringList{QString::fromUtf8("Gravando…")};
+    QTest::newRow("print") << "print" << QStringList{QString::fromUtf8("Imprimindo…")};
 }
 
-// Long commands on large texts show their progress window, and the text area
-// keeps painting while text goes in. The window's delay is shortened so the
-// test needs no timing.
+// Long commands on large texts show their progress window, which keeps
+// painting as the work goes on. The window's delay is shortened so the test
+// needs no timing.
 void TestLoading::longWorkShowsProgress()
 {
     QFETCH(QString, command);
-    QFETCH(QString, caption);
+    QFETCH(QStringList, captions);
     TForm1 &form = *fx.form;
     const QByteArray large = filler(Piece - 1) + "\r\n" + filler(2 * Piece);
     const QString expected = DocumentCodec::decode(large);
@@ -194,20 +213,17 @@ void TestLoading::longWorkShowsProgress()
         const QString path = fx.path("grande.txt");
         writeBytes(path, large);
         answerFileDialog(path);
-        watch.emplace(form.RichE->viewport());
+        watch.emplace();
         form.Abrir1->trigger();
         QVERIFY(textOf(form) == expected);
     } else if (command == "paste") {
         form.RichE->setFocus();
         QTest::keyClicks(form.RichE, QStringLiteral("antesdepois"));
-        QTextCursor cursor = form.RichE->textCursor();
-        cursor.setPosition(5);
-        cursor.setPosition(6, QTextCursor::KeepAnchor); // "d"
-        form.RichE->setTextCursor(cursor);
+        form.RichE->setSelection(5, 6); // "d"
         form.Copiar1->trigger();
         QGuiApplication::clipboard()->setText(QString::fromLatin1(large));
-        QSignalSpy changes(form.RichE, &QTextEdit::textChanged);
-        watch.emplace(form.RichE->viewport());
+        QSignalSpy changes(form.RichE, &TextArea::textChanged);
+        watch.emplace();
         form.Colar1->trigger();
         QCOMPARE(changes.count(), 1);
         QVERIFY(textOf(form) == QStringLiteral("antes") + expected + QStringLiteral("epois"));
@@ -221,26 +237,24 @@ void TestLoading::longWorkShowsProgress()
         const QString path = fx.path("gravado.txt");
         writeBytes(path, "");
         answerFileDialog(path);
-        watch.emplace(form.RichE->viewport());
+        watch.emplace();
         form.Salvar1->trigger();
         QCOMPARE(readBytes(path), large);
     } else {
         form.RichE->setPlainText(DocumentCodec::decode(filler(Piece / 3)));
         const QString pdf = fx.path("grande.pdf");
         printToPdf(form, pdf);
-        watch.emplace(form.RichE->viewport());
+        watch.emplace();
         form.Imprimir1->trigger();
         QVERIFY(QFileInfo::exists(pdf));
     }
-    QCOMPARE(watch->captions, QStringList{caption});
-    QCOMPARE(watch->titles, QStringList{AppTitle});
+    QCOMPARE(watch->captions, captions);
+    QCOMPARE(watch->titles, QStringList(captions.size(), AppTitle));
     QVERIFY(watch->modal);
-    // The windows keep painting: the bar moves, and pasted text shows up as
-    // it goes in (an opened file shows once whole, the old text until then).
-    if (command == "open" || command == "paste")
+    // The bar moves as the file is read (an opened file shows once whole,
+    // the old text until then).
+    if (command == "open")
         QVERIFY2(watch->progressPaints > 1, "the progress window painted as the work went on");
-    if (command == "paste")
-        QVERIFY2(watch->areaPaints > 0, "the text area painted while text went in");
     for (QProgressDialog *window : form.findChildren<QProgressDialog *>())
         QVERIFY(!window->isVisible());
     QCOMPARE(QApplication::overrideCursor(), nullptr);

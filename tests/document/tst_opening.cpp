@@ -1,16 +1,14 @@
 // Open under faults: whatever stops it (a file that shrinks, one too large
-// for the memory left, memory running out, Cancelar), the text, its formats,
-// the caret and the title stay as they were.
+// for the memory left, memory running out, Cancelar), the text, its
+// alignments, the caret and the title stay as they were.
 #include "FileFaults.h"
 #include "common/LongWork.h"
-#include "document/TextPieces.h"
 #include "tst_documents_fixture.h"
 
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextBlock>
 #include <QTimer>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,14 +19,37 @@ using namespace velmorath::test;
 
 namespace {
 
-// Lines of text, a megabyte a piece, as a file's bytes.
-QList<QByteArray> linesInPieces(int megabytes)
+// A file of short lines, megabytes long: each megabyte holds 48,167 line
+// ends.
+void writeLines(const QString &path, int megabytes)
 {
     QByteArray piece;
     for (int line = 0; piece.size() < (1 << 20); ++line)
         piece += "linha de texto " + QByteArray::number(line) + "\r\n";
     piece.truncate(1 << 20);
-    return QList<QByteArray>(megabytes, piece);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    for (int i = 0; i < megabytes; ++i)
+        QCOMPARE(file.write(piece), piece.size());
+}
+
+// A file of `bytes` NUL bytes that takes no room on disk.
+void writeHole(const QString &path, qint64 bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(bytes));
+}
+
+// The Open progress window, while it shows.
+QProgressDialog *shownProgress()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        auto *progress = qobject_cast<QProgressDialog *>(window);
+        if (progress && progress->isVisible())
+            return progress;
+    }
+    return nullptr;
 }
 
 // Presses Cancelar (or Escape) in the Open progress window once its bar
@@ -39,23 +60,21 @@ public:
     {
         LongWork::setShowDelayMs(0);
         QObject::connect(&timer_, &QTimer::timeout, [this, atValue, escape] {
-            for (QWidget *window : QApplication::topLevelWidgets()) {
-                auto *progress = qobject_cast<QProgressDialog *>(window);
-                if (!progress || !progress->isVisible() || progress->value() < atValue)
-                    continue;
-                // Cancelling resets the bar.
-                pressedAt_ = progress->value();
-                if (escape) {
-                    QTest::keyClick(progress, Qt::Key_Escape);
-                } else {
-                    auto *button = progress->findChild<QPushButton *>();
-                    if (!button)
-                        return;
-                    caption_ = button->text();
-                    QTest::mouseClick(button, Qt::LeftButton);
-                }
-                timer_.stop();
+            QProgressDialog *progress = shownProgress();
+            if (!progress || progress->value() < atValue)
+                return;
+            // Cancelling resets the bar.
+            pressedAt_ = progress->value();
+            if (escape) {
+                QTest::keyClick(progress, Qt::Key_Escape);
+            } else {
+                auto *button = progress->findChild<QPushButton *>();
+                if (!button)
+                    return;
+                caption_ = button->text();
+                QTest::mouseClick(button, Qt::LeftButton);
             }
+            timer_.stop();
         });
         timer_.start(0);
     }
@@ -69,19 +88,56 @@ private:
     QString caption_;
 };
 
+// Caps the address space, leaving `room`, once the Open progress window's
+// bar reaches `atValue` of 1000, and lifts the cap as soon as the text area
+// has taken a text or the window has gone.
+class CapWhileOpening {
+public:
+    CapWhileOpening(TForm1 &form, qint64 room, int atValue)
+    {
+        LongWork::setShowDelayMs(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this, room, atValue] {
+            QProgressDialog *progress = shownProgress();
+            if (!capped_ && progress && progress->value() >= atValue) {
+                cap_.emplace(room);
+                capped_ = true;
+            } else if (capped_ && !progress) {
+                lift();
+            }
+        });
+        QObject::connect(form.RichE, &TextArea::textChanged, &timer_, [this] { lift(); });
+        timer_.start(0);
+    }
+    ~CapWhileOpening()
+    {
+        lift();
+        LongWork::setShowDelayMs(500);
+    }
+    bool capped() const { return capped_; }
+
+private:
+    void lift()
+    {
+        cap_.reset();
+        timer_.stop();
+    }
+    QTimer timer_;
+    std::optional<AddressSpaceCap> cap_;
+    bool capped_ = false;
+};
+
 // What an Open must leave as it was.
 struct Before {
     QString text;
-    Qt::Alignment secondAlignment;
-    int position, anchor;
+    int secondAlignment;
+    qsizetype position, anchor;
     QString title;
 
     static Before of(const TForm1 &form)
     {
-        const QTextCursor cursor = form.RichE->textCursor();
-        return {form.RichE->toPlainText(),
-                form.RichE->document()->begin().next().blockFormat().alignment(), cursor.position(),
-                cursor.anchor(), form.windowTitle()};
+        const TextArea &area = *form.RichE;
+        return {area.toPlainText(), area.alignmentAt(area.store().paragraphStart(1)),
+                area.position(), area.anchor(), form.windowTitle()};
     }
     bool operator==(const Before &) const = default;
 };
@@ -90,7 +146,7 @@ char *toString(const Before &state)
 {
     return qstrdup(qPrintable(QStringLiteral("\"%1\" aligned %2, caret %3 anchor %4, title %5")
                                   .arg(state.text.left(40))
-                                  .arg(int(state.secondAlignment))
+                                  .arg(state.secondAlignment)
                                   .arg(state.position)
                                   .arg(state.anchor)
                                   .arg(state.title)));
@@ -100,14 +156,10 @@ char *toString(const Before &state)
 void setUpText(TForm1 &form)
 {
     form.RichE->setPlainText(QStringLiteral("primeira linha\nsegunda linha"));
-    QTextCursor cursor = form.RichE->textCursor();
-    cursor.setPosition(16);
-    QTextBlockFormat right;
-    right.setAlignment(Qt::AlignRight);
-    cursor.setBlockFormat(right);
-    cursor.setPosition(3);
-    cursor.setPosition(8, QTextCursor::KeepAnchor);
-    form.RichE->setTextCursor(cursor);
+    form.RichE->setCaret(16);
+    form.RichE->setAlignment(Qt::AlignRight);
+    form.RichE->setSelection(3, 8);
+    QCOMPARE(form.RichE->alignmentAt(16), int(Qt::AlignRight));
 }
 
 } // namespace
@@ -122,8 +174,9 @@ private slots:
 
     void fileShrinkingWhileReadIsAnError();
     void fileTooLargeIsRefusedBeforeReading();
-    void memoryRunningOutWhileFillingChangesNothing();
-    void fillThatFitsUnderTheSameCapLoadsWhole();
+    void memoryRunningOutChangesNothing_data();
+    void memoryRunningOutChangesNothing();
+    void fileThatFitsUnderTheSameCapLoadsWhole();
     void cancelChangesNothing_data();
     void cancelChangesNothing();
     void nameThatIsNotUtf8IsExplained();
@@ -189,62 +242,91 @@ void TestOpening::fileTooLargeIsRefusedBeforeReading()
         QVERIFY(!qobject_cast<QProgressDialog *>(window));
 }
 
-// Memory running out while the text goes into the area (the bytes were
-// read) takes the new text out again: the old one, its formats and the
-// caret are as they were, and the area still works.
-void TestOpening::memoryRunningOutWhileFillingChangesNothing()
+// Memory running out while the file is read, or too little of it left once
+// read for the text area to index the bytes: the old text, its alignments,
+// the caret and the title are as they were, and the area still works.
+void TestOpening::memoryRunningOutChangesNothing_data()
 {
-    if (!AddressSpaceCap::Usable)
-        QSKIP(AddressSpaceCap::Unusable);
-    TForm1 &form = *fx.form;
-    setUpText(form);
-    const Before before = Before::of(form);
-    QList<QByteArray> pieces = linesInPieces(160);
-    bool ranOut = false;
-    {
-        // The text needs twice the bytes' room, and its buffer grows by copying.
-        const AddressSpaceCap cap(200LL * 1024 * 1024);
-        try {
-            TextPieces::replaceWithFile(form.RichE, pieces);
-        } catch (const std::bad_alloc &) {
-            ranOut = true;
-        }
-    }
-    QVERIFY(ranOut);
-    pieces.clear();
-    QCOMPARE(Before::of(form), before);
-    QCOMPARE(form.RichE->document()->blockCount(), 2);
-    QTest::keyClicks(form.RichE, QStringLiteral("X"));
-    QCOMPARE(form.RichE->toPlainText(), QStringLiteral("priX linha\nsegunda linha"));
+    QTest::addColumn<bool>("hole");     // the file: 256 MB of NUL, else 64 MB of short lines
+    QTest::addColumn<int>("capAt");     // the bar's value, of 1000, when the cap comes
+    QTest::addColumn<qint64>("room");   // what the cap leaves
+    QTest::addColumn<QString>("error"); // %1: the file's path; a pattern
+    QTest::newRow("while the bytes are read")
+        << true << 0 << qint64(128) * 1024 * 1024
+        << QString::fromUtf8("^Memória insuficiente para abrir o arquivo %1\\. O texto não foi "
+                             "alterado\\.$");
+    // Once read, the file's 3.3 million lines need some 27 MB of index.
+    QTest::newRow("once read, too little left for the store")
+        << false << 999 << qint64(8) * 1024 * 1024
+        << QString::fromUtf8("^O arquivo %1 é grande demais para ser aberto: tem 64,0 MB, e o "
+                             "limite neste computador agora é de [\\d.]+,\\d MB\\. O texto não "
+                             "foi alterado\\.$");
 }
 
-// The room taken before each piece must not refuse a text that fits: 8 MB
-// of short lines under the cap that stops 160 MB.
-void TestOpening::fillThatFitsUnderTheSameCapLoadsWhole()
+void TestOpening::memoryRunningOutChangesNothing()
+{
+    QFETCH(bool, hole);
+    QFETCH(int, capAt);
+    QFETCH(qint64, room);
+    QFETCH(QString, error);
+    if (!AddressSpaceCap::Usable)
+        QSKIP(AddressSpaceCap::Unusable);
+    TForm1 &form = *fx.form;
+    const QString path = fx.path("grande.txt");
+    if (hole)
+        writeHole(path, qint64(256) * 1024 * 1024);
+    else
+        writeLines(path, 64);
+    setUpText(form);
+    const Before before = Before::of(form);
+    auto seen = answerFileDialog(path, Reply::Accept, 0, 3000);
+    {
+        const CapWhileOpening cap(form, room, capAt);
+        form.Abrir1->trigger();
+        QVERIFY(cap.capped());
+    }
+    QVERIFY(seen->message->seen());
+    const QRegularExpression expected(error.arg(QRegularExpression::escape(path)));
+    QVERIFY2(expected.match(seen->message->text()).hasMatch(), qPrintable(seen->message->text()));
+    QCOMPARE(Before::of(form), before);
+    QCOMPARE(form.RichE->store().paragraphCount(), 2);
+    QTest::keyClicks(form.RichE, QStringLiteral("X"));
+    QCOMPARE(form.RichE->toPlainText(), QStringLiteral("priX linha\nsegunda linha"));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+// The cap that stops the reading above does not refuse a file that fits:
+// 2 MB of short lines load whole under it.
+void TestOpening::fileThatFitsUnderTheSameCapLoadsWhole()
 {
     if (!AddressSpaceCap::Usable)
         QSKIP(AddressSpaceCap::Unusable);
     TForm1 &form = *fx.form;
+    const QString path = fx.path("cabe.txt");
+    writeLines(path, 2);
     setUpText(form);
-    QList<QByteArray> pieces = linesInPieces(8);
+    auto seen = answerFileDialog(path, Reply::Accept, 0, 1000);
     {
-        const AddressSpaceCap cap(200LL * 1024 * 1024);
-        TextPieces::replaceWithFile(form.RichE, pieces);
+        const CapWhileOpening cap(form, qint64(128) * 1024 * 1024, 0);
+        form.Abrir1->trigger();
+        QVERIFY(cap.capped());
     }
-    // 8 pieces of 1,048,576 bytes with 48,167 line ends each.
-    QTextDocument *document = form.RichE->document();
-    QCOMPARE(document->blockCount(), 8 * 48'167 + 1);
-    QVERIFY(
-        document->toPlainText().startsWith(QStringLiteral("linha de texto 0\nlinha de texto 1\n")));
+    QVERIFY2(!seen->message->seen(), qPrintable(seen->message->text()));
+    // 2 pieces of 1,048,576 bytes with 48,167 line ends each.
+    QCOMPARE(form.RichE->store().paragraphCount(), 2 * 48'167 + 1);
+    QCOMPARE(form.RichE->length(), 2 * (1'048'576 - 48'167));
+    QCOMPARE(form.RichE->text(0, 34), QStringLiteral("linha de texto 0\nlinha de texto 1\n"));
+    QCOMPARE(form.RichE->position(), 0);
+    QCOMPARE(form.windowTitle(), titled(path));
 }
 
 void TestOpening::cancelChangesNothing_data()
 {
-    QTest::addColumn<int>("atValue"); // of 1000: reading is the first half
+    QTest::addColumn<int>("atValue"); // of 1000: the bar follows the reading
     QTest::addColumn<bool>("escape");
-    QTest::newRow("Cancelar while reading") << 0 << false;
-    QTest::newRow("Cancelar while filling the area") << 600 << false;
-    QTest::newRow("Escape while filling the area") << 600 << true;
+    QTest::newRow("Cancelar early in the reading") << 0 << false;
+    QTest::newRow("Cancelar late in the reading") << 600 << false;
+    QTest::newRow("Escape late in the reading") << 600 << true;
 }
 
 void TestOpening::cancelChangesNothing()
@@ -253,11 +335,7 @@ void TestOpening::cancelChangesNothing()
     QFETCH(bool, escape);
     TForm1 &form = *fx.form;
     const QString path = fx.path("grande.txt");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    for (const QByteArray &piece : linesInPieces(40))
-        file.write(piece);
-    file.close();
+    writeLines(path, 40);
     setUpText(form);
     const Before before = Before::of(form);
     const bool pasteEnabled = form.Colar1->isEnabled();
@@ -266,8 +344,6 @@ void TestOpening::cancelChangesNothing()
     canceller.emplace(atValue, escape);
     form.Abrir1->trigger();
     QVERIFY(canceller->pressedAt() >= atValue);
-    if (atValue == 0)
-        QVERIFY2(canceller->pressedAt() < 500, "pressed after the reading");
     if (!escape)
         QCOMPARE(canceller->caption(), QStringLiteral("Cancelar"));
     canceller.reset();

@@ -5,10 +5,10 @@
 // password-window or, with --double-density, main-window-2x.
 #include "about/Autor.h"
 #include "common/Application.h"
-#include "document/RichEdit.h"
 #include "mainwindow/Editor.h"
 #include "password/password.h"
 #include "platform/PlatformServices.h"
+#include "textarea/RichEdit.h"
 #include "widgets/GifAnimator.h"
 #include "widgets/StatusLine.h"
 
@@ -21,9 +21,6 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QToolButton>
 #include <cstdio>
 #include <functional>
@@ -87,7 +84,7 @@ bool mainWindow(const QDir &folder)
 
 void caretToParagraph(TForm1 &form, int number)
 {
-    form.RichE->setTextCursor(QTextCursor(form.RichE->document()->findBlockByNumber(number)));
+    form.RichE->setCaret(form.RichE->store().paragraphStart(number));
 }
 
 // Times New Roman 18 pt, bold and struck out, dark red on pale yellow, one
