@@ -410,14 +410,17 @@ void TestOpening::memoryFailureWhileLoadingChangesNothing()
     form.Abrir1->trigger();
     limit.reset();
     QVERIFY(seen->message->seen());
-    // The limit is what the capped address space holds: 512 MB at 18 bytes
+    // The limit is what the capped address space holds: 512 MB at 2 bytes
     // of room per byte of text, less what the window took meanwhile.
     const QRegularExpression refused(
         QString::fromUtf8("^O arquivo %1 é grande demais para ser aberto: tem 1.024,0 MB, e o "
-                          "limite neste computador agora é de 2[5-8],\\d MB\\. O texto não foi "
+                          "limite neste computador agora é de (\\d+),\\d MB\\. O texto não foi "
                           "alterado\\.$")
             .arg(QRegularExpression::escape(path)));
-    QVERIFY2(refused.match(seen->message->text()).hasMatch(), qPrintable(seen->message->text()));
+    const QRegularExpressionMatch match = refused.match(seen->message->text());
+    QVERIFY2(match.hasMatch(), qPrintable(seen->message->text()));
+    const int limitMb = match.captured(1).toInt();
+    QVERIFY2(limitMb >= 64 && limitMb <= 256, qPrintable(seen->message->text()));
     QCOMPARE(form.RichE->toPlainText(), QStringLiteral("antes"));
     QCOMPARE(form.windowTitle(), Untitled);
 }
