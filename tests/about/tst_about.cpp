@@ -4,7 +4,7 @@
 #include "about/Autor.h"
 #include "about/SoundChoice.h"
 #include "common/Settings.h"
-#include "document/RichEdit.h"
+#include "textarea/RichEdit.h"
 #include "mainwindow/Editor.h"
 #include "platform/PlatformServices.h"
 #include "platform/posix/AlsaSoundPlayer.h"

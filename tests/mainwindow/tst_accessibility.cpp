@@ -5,7 +5,7 @@
 #include "about/Autor.h"
 #include "common/Accessibility.h"
 #include "common/HintTracker.h"
-#include "document/RichEdit.h"
+#include "textarea/RichEdit.h"
 #include "mainwindow/Editor.h"
 #include "mainwindow/ToolBar.h"
 #include "password/password.h"

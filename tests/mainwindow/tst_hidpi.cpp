@@ -3,7 +3,7 @@
 // come with twice their pixels.
 #include "TestSupport.h"
 #include "common/Pictures.h"
-#include "document/RichEdit.h"
+#include "textarea/RichEdit.h"
 #include "mainwindow/Editor.h"
 #include "mainwindow/ToolBar.h"
 #include "widgets/StatusLine.h"

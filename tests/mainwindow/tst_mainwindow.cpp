@@ -4,7 +4,7 @@
 
 #include "common/Application.h"
 #include "common/ErrorBox.h"
-#include "document/RichEdit.h"
+#include "textarea/RichEdit.h"
 #include "mainwindow/Editor.h"
 #include "mainwindow/ToolBar.h"
 #include "widgets/StatusLine.h"
