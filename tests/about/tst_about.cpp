@@ -269,7 +269,7 @@ private slots:
             playEnded = clock.elapsed();
         };
         QObject watcher;
-        connect(main_->RichE, &QTextEdit::textChanged, &watcher, [&] {
+        connect(main_->RichE, &TextArea::textChanged, &watcher, [&] {
             if (keyHandled < 0)
                 keyHandled = clock.elapsed();
         });
