@@ -5,7 +5,7 @@
 #include "TestSupport.h"
 #include "common/ErrorBox.h"
 #include "document/FileDialogs.h"
-#include "document/RichEdit.h"
+#include "textarea/RichEdit.h"
 #include "mainwindow/Editor.h"
 #include "widgets/StatusLine.h"
 
