@@ -26,8 +26,8 @@ QString paragraphsOf(const TForm1 &form)
     QString letters;
     const TextStore &store = form.RichE->store();
     for (qsizetype paragraph = 0; paragraph < store.paragraphCount(); ++paragraph) {
-        const int alignment = form.RichE->alignmentAt(store.paragraphStart(paragraph)) &
-                              Qt::AlignHorizontal_Mask;
+        const int alignment =
+            form.RichE->alignmentAt(store.paragraphStart(paragraph)) & Qt::AlignHorizontal_Mask;
         if (alignment == Qt::AlignHCenter)
             letters += QLatin1Char('C');
         else if (alignment == Qt::AlignRight)

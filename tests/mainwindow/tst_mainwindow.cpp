@@ -4,9 +4,9 @@
 
 #include "common/Application.h"
 #include "common/ErrorBox.h"
-#include "textarea/RichEdit.h"
 #include "mainwindow/Editor.h"
 #include "mainwindow/ToolBar.h"
+#include "textarea/RichEdit.h"
 #include "widgets/StatusLine.h"
 
 #include <QAction>
