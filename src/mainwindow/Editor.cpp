@@ -6,12 +6,12 @@
 #include "common/HintTracker.h"
 #include "common/Pictures.h"
 #include "common/SecondaryWindow.h"
-#include "textarea/RichEdit.h"
 #include "formatting/InstalledFaces.h"
 #include "mainwindow/CommandTable.h"
 #include "mainwindow/ShortcutSearch.h"
 #include "mainwindow/ToolBar.h"
 #include "mainwindow/WindowTitle.h"
+#include "textarea/RichEdit.h"
 #include "widgets/StatusLine.h"
 
 #include <QAction>

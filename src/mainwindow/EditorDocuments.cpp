@@ -154,8 +154,8 @@ void TForm1::printDocument(const QString &jobTitle)
     if (RichE->length() > LargePrintChars)
         work.showNow();
     const QPalette &colours = RichE->palette();
-    printableCopy(RichE->store(), RichE->alignments(), RichE->font(),
-                  colours.color(QPalette::Text), colours.color(QPalette::Base))
+    printableCopy(RichE->store(), RichE->alignments(), RichE->font(), colours.color(QPalette::Text),
+                  colours.color(QPalette::Base))
         ->print(printer);
     // A job that could not start or went wrong is an error; Qt only says so
     // through the printer's state, and not at all when the spooler refused
