@@ -4,10 +4,10 @@
 #include "about/Autor.h"
 #include "about/SoundChoice.h"
 #include "common/Settings.h"
-#include "document/RichEdit.h"
 #include "mainwindow/Editor.h"
 #include "platform/PlatformServices.h"
 #include "platform/posix/AlsaSoundPlayer.h"
+#include "textarea/RichEdit.h"
 #include "widgets/GifAnimator.h"
 #include "widgets/ShadowLabel.h"
 #include "widgets/StatusLine.h"
@@ -269,7 +269,7 @@ private slots:
             playEnded = clock.elapsed();
         };
         QObject watcher;
-        connect(main_->RichE, &QTextEdit::textChanged, &watcher, [&] {
+        connect(main_->RichE, &TextArea::textChanged, &watcher, [&] {
             if (keyHandled < 0)
                 keyHandled = clock.elapsed();
         });

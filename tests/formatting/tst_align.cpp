@@ -3,9 +3,6 @@
 // the selection.
 #include "formatting/tst_format_fixture.h"
 
-#include <QTextCursor>
-#include <QTextDocument>
-
 using namespace velmorath;
 using namespace velmorath::test;
 
@@ -17,26 +14,20 @@ namespace {
 void writeText(TForm1 &form)
 {
     form.RichE->setPlainText(QStringLiteral("um\ndois\ntrês\nquatro"));
-    QTextCursor all(form.RichE->document());
-    all.select(QTextCursor::Document);
-    QTextBlockFormat justified;
-    justified.setAlignment(Qt::AlignJustify);
-    all.mergeBlockFormat(justified);
-
-    QTextCursor selection(form.RichE->document());
-    selection.setPosition(form.RichE->document()->findBlockByNumber(1).position() + 2);
-    selection.setPosition(form.RichE->document()->findBlockByNumber(2).position() + 2,
-                          QTextCursor::KeepAnchor);
-    form.RichE->setTextCursor(selection);
+    form.RichE->selectAll();
+    form.RichE->setAlignment(Qt::AlignJustify);
+    // "um\n" is 3 characters, "dois\n" 5: into the second and the third.
+    form.RichE->setSelection(3 + 2, 8 + 2);
 }
 
 // One letter per paragraph: L, C, R or J.
 QString paragraphsOf(const TForm1 &form)
 {
     QString letters;
-    for (QTextBlock block = form.RichE->document()->begin(); block.isValid();
-         block = block.next()) {
-        const Qt::Alignment alignment = block.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+    const TextStore &store = form.RichE->store();
+    for (qsizetype paragraph = 0; paragraph < store.paragraphCount(); ++paragraph) {
+        const int alignment =
+            form.RichE->alignmentAt(store.paragraphStart(paragraph)) & Qt::AlignHorizontal_Mask;
         if (alignment == Qt::AlignHCenter)
             letters += QLatin1Char('C');
         else if (alignment == Qt::AlignRight)
@@ -211,9 +202,8 @@ void TestAlign::sevenStepSequence()
 void TestAlign::caretAlignsItsParagraphOnly()
 {
     writeText(*form);
-    QTextCursor caret = form->RichE->textCursor();
-    caret.setPosition(form->RichE->document()->findBlockByNumber(3).position() + 1);
-    form->RichE->setTextCursor(caret);
+    // Into "quatro", after "um\ndois\ntrês\n".
+    form->RichE->setCaret(13 + 1);
     form->Centro1->trigger();
     QCOMPARE(paragraphsOf(*form), QStringLiteral("JJJC"));
     // Text typed afterwards in that paragraph keeps its alignment.
@@ -225,9 +215,7 @@ void TestAlign::movingTheCaretChangesNoCheck()
 {
     writeText(*form);
     form->direita1->trigger();
-    QTextCursor caret = form->RichE->textCursor();
-    caret.setPosition(0);
-    form->RichE->setTextCursor(caret);
+    form->RichE->setCaret(0);
     QTest::keyClick(form->RichE, Qt::Key_Down);
     QCOMPARE(checksOf(*form), QStringLiteral("R"));
     QCOMPARE(paragraphsOf(*form), QStringLiteral("JRRJ"));

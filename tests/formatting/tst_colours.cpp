@@ -285,10 +285,10 @@ void TestColours::unfocusedSelectionLooksLikeTheText()
     QTest::mouseClick(form->RichE->viewport(), Qt::LeftButton);
     QTest::keyClick(form->RichE, Qt::Key_Home);
     QTest::keyClick(form->RichE, Qt::Key_End, Qt::ShiftModifier);
-    QVERIFY(form->RichE->textCursor().hasSelection());
+    QVERIFY(form->RichE->hasSelection());
     QTest::mouseClick(form->FontBox->lineEdit(), Qt::LeftButton);
     QTRY_VERIFY(!form->RichE->hasFocus());
-    QVERIFY(form->RichE->textCursor().hasSelection());
+    QVERIFY(form->RichE->hasSelection());
     QCOMPARE(form->RichE->viewport()->grab().toImage(), unselected);
 }
 

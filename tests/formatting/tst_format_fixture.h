@@ -3,10 +3,10 @@
 // the steps of its dialogs (the window is the main window fixture's).
 
 #include "TestSupport.h"
-#include "document/RichEdit.h"
 #include "formatting/ColourDialog.h"
 #include "formatting/FontDialog.h"
 #include "mainwindow/Editor.h"
+#include "textarea/RichEdit.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -16,7 +16,6 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
-#include <QTextBlock>
 #include <QToolButton>
 #include <memory>
 

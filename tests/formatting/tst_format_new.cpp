@@ -2,8 +2,6 @@
 // start values; style, checks, pickers, alignment and the dialogs' memory stay.
 #include "formatting/tst_format_fixture.h"
 
-#include <QTextDocument>
-
 using namespace velmorath;
 using namespace velmorath::test;
 
@@ -76,9 +74,7 @@ void TestFormatNew::newKeepsParagraphAlignment()
     form->direita1->trigger();
     QVERIFY(runNew(*form));
     QTest::keyClicks(form->RichE, QStringLiteral("depois"));
-    const QTextBlock paragraph = form->RichE->document()->firstBlock();
-    QCOMPARE(paragraph.blockFormat().alignment() & Qt::AlignHorizontal_Mask,
-             Qt::Alignment(Qt::AlignRight));
+    QCOMPARE(form->RichE->alignmentAt(0), int(Qt::AlignRight));
     QVERIFY(form->direita1->isChecked());
 }
 

@@ -5,10 +5,10 @@
 #include "about/Autor.h"
 #include "common/Accessibility.h"
 #include "common/HintTracker.h"
-#include "document/RichEdit.h"
 #include "mainwindow/Editor.h"
 #include "mainwindow/ToolBar.h"
 #include "password/password.h"
+#include "textarea/RichEdit.h"
 #include "widgets/ShadowLabel.h"
 #include "widgets/StatusLine.h"
 

@@ -3,9 +3,9 @@
 // come with twice their pixels.
 #include "TestSupport.h"
 #include "common/Pictures.h"
-#include "document/RichEdit.h"
 #include "mainwindow/Editor.h"
 #include "mainwindow/ToolBar.h"
+#include "textarea/RichEdit.h"
 #include "widgets/StatusLine.h"
 
 #include <QAction>

@@ -4,9 +4,9 @@
 
 #include "common/Application.h"
 #include "common/ErrorBox.h"
-#include "document/RichEdit.h"
 #include "mainwindow/Editor.h"
 #include "mainwindow/ToolBar.h"
+#include "textarea/RichEdit.h"
 #include "widgets/StatusLine.h"
 
 #include <QAction>
@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -41,7 +42,7 @@ private slots:
     void startsWithCaptionEmptyTextAndEditCommandsOff()
     {
         QCOMPARE(form->windowTitle(), QStringLiteral("|§Velmorath§| - Sem nome"));
-        QVERIFY(form->RichE->document()->isEmpty());
+        QCOMPARE(form->RichE->length(), 0);
         for (QAction *item : {form->Recortar1, form->Copiar1, form->Colar1})
             QVERIFY2(!item->isEnabled(), qPrintable(item->objectName()));
         for (QToolButton *button : {form->ToolButton6, form->ToolButton7, form->ToolButton9})
@@ -72,7 +73,7 @@ private slots:
     {
         QCOMPARE(QApplication::focusWidget(), form->FontBox);
         QTest::keyClicks(form->FontBox, QStringLiteral("x"));
-        QVERIFY(form->RichE->document()->isEmpty());
+        QCOMPARE(form->RichE->length(), 0);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), form->TamBox);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -190,11 +191,17 @@ private slots:
         QCOMPARE(font.pointSize(), 10);
         QVERIFY(!font.bold() && !font.italic() && !font.underline() && !font.strikeOut());
         QCOMPARE(form->RichE->palette().color(QPalette::Text), QColor(Qt::black));
-        QVERIFY(!form->RichE->acceptRichText());
-        QCOMPARE(form->RichE->lineWrapMode(), QTextEdit::WidgetWidth);
         QCOMPARE(form->RichE->viewport()->cursor().shape(), Qt::IBeamCursor);
-        QCOMPARE(form->RichE->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
-        QCOMPARE(form->RichE->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        // Scroll bars only as needed, and lines wrap at the area's width: a
+        // long one takes rows, never a scroll sideways.
+        QVERIFY(!form->RichE->verticalScrollBar()->isVisible());
+        QVERIFY(!form->RichE->horizontalScrollBar()->isVisible());
+        form->RichE->setPlainText(QStringLiteral("palavra ").repeated(60));
+        QVERIFY(form->RichE->rowCounter().rowsOf(0) > 1);
+        QVERIFY(!form->RichE->horizontalScrollBar()->isVisible());
+        form->RichE->setPlainText(QStringLiteral("linha\n").repeated(60));
+        QTRY_VERIFY(form->RichE->verticalScrollBar()->isVisible());
+        QVERIFY(!form->RichE->horizontalScrollBar()->isVisible());
     }
 
     void pastingFormattedTextInsertsPlainText()
@@ -206,8 +213,6 @@ private slots:
         form->RichE->setFocus();
         form->RichE->paste();
         QCOMPARE(form->RichE->toPlainText(), QStringLiteral("negrito texto"));
-        QVERIFY(!form->RichE->toHtml().contains(QStringLiteral("font-weight:700")));
-        QVERIFY(!form->RichE->toHtml().contains(QStringLiteral("font-style:italic")));
     }
 
     void fontPickerListsTheFacesSortedWithDefault()
