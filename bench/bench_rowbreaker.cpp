@@ -6,9 +6,9 @@
 // platform to take its text area's row width):
 //   HOME=$(mktemp -d) nice build/bench/bench_rowbreaker
 #include "document/DocumentCodec.h"
-#include "document/RichEdit.h"
 #include "document/RowBreaker.h"
 #include "mainwindow/Editor.h"
+#include "textarea/RichEdit.h"
 
 #include "BenchText.h"
 #include "ProcessFigures.h"
@@ -46,11 +46,11 @@ Area measureArea(const QString &name, QSize windowSize)
         QApplication::processEvents();
     RichEdit *area = form.RichE;
     const QSize size = area->size();
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Rows as a long text has them, beside the vertical bar.
+    area->setPlainText(QString(1000, QLatin1Char('\n')));
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
-    const qreal margin = area->document()->documentMargin();
-    return {name, size, area->viewport()->width() - 2 * margin, area->font()};
+    return {name, size, area->rowView().rowWidth(), area->font()};
 }
 
 struct Paragraph {

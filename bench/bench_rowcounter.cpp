@@ -13,10 +13,10 @@
 // counts came in: with two threads both cores are busy counting.
 #include "BenchText.h"
 #include "document/DocumentCodec.h"
-#include "document/RichEdit.h"
 #include "document/RowBreaker.h"
 #include "document/TextStore.h"
 #include "mainwindow/Editor.h"
+#include "textarea/RichEdit.h"
 #include "textarea/RowCounter.h"
 
 #include "ProcessFigures.h"
@@ -61,10 +61,11 @@ Area areaOf(QSize size)
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
     RichEdit *area = form.RichE;
-    const int bar =
-        area->verticalScrollBar()->isVisible() ? 0 : area->verticalScrollBar()->sizeHint().width();
-    return {area->font(), area->viewport()->width() - bar - 2 * area->document()->documentMargin(),
-            area->width()};
+    // Rows as a long text has them, beside the vertical bar.
+    area->setPlainText(QString(1000, QLatin1Char('\n')));
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    return {area->font(), area->rowView().rowWidth(), area->width()};
 }
 
 // Processor time of the whole process, all its threads.
