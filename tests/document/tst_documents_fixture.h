@@ -5,8 +5,8 @@
 #include "TestSupport.h"
 #include "common/ErrorBox.h"
 #include "document/FileDialogs.h"
-#include "document/RichEdit.h"
 #include "mainwindow/Editor.h"
+#include "textarea/RichEdit.h"
 #include "widgets/StatusLine.h"
 
 #include <QAction>
