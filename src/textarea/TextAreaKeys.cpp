@@ -293,8 +293,14 @@ bool TextArea::editByKey(QKeyEvent *event)
     if (plainBackspace || event->matches(QKeySequence::Backspace)) {
         removeBefore();
     } else if (event->matches(QKeySequence::InsertParagraphSeparator)) {
+        const qsizetype length = store_.length();
+        const qreal x = verticalX_;
         const qsizetype caret = history_.insertBlock(anchor_, position_);
         edited(caret, caret);
+        // Enter that only took an empty paragraph's alignment away leaves
+        // Qt's cursor with the x it had.
+        if (store_.length() == length)
+            verticalX_ = x;
     } else if (event->matches(QKeySequence::InsertLineSeparator)) {
         insertText(QString(QChar::LineSeparator));
     } else if (event->matches(QKeySequence::Undo)) {

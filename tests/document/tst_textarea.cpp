@@ -541,6 +541,11 @@ void TestTextArea::editsLikeQt_data()
     QTest::newRow("tabs typed at the end of a long centred paragraph")
         << centred << int(centred.size())
         << Actions{align(Qt::AlignHCenter)} + repeated(key(Qt::Key_Tab), 12);
+    // The second Enter only takes the new paragraph's alignment away: the
+    // caret keeps the x it had for Up.
+    QTest::newRow("two enters after a right-aligned line, then up")
+        << lines(6, {40, 70}) << 40
+        << Actions{align(Qt::AlignRight), key(Qt::Key_Return), key(Qt::Key_Return), up};
     QTest::newRow("delete in short paragraphs with tabs")
         << QStringLiteral("a\tb\t\tc palavra\x8f\tmais\t\t\tpalavras longas aqui\t\n").repeated(30)
         << 0 << repeated(key(Qt::Key_Delete), 80);
