@@ -529,8 +529,6 @@ const char *knownDifference(const char *run, int step)
     } known[] = {
         {"accented lines, seed 1", 440,
          "Shift+Page Up after an undo: the area pages from another x than Qt's cursor keeps"},
-        {"accented lines, seed 2", 461,
-         "Up after a new font and two Returns: the area moves at another x than Qt's cursor keeps"},
         {"just over long, seed 1", 125,
          "a selection's edge in a long paragraph painted a pixel off Qt's along one row"},
         {"cut-after-a-row-whose-tab-passes-the-edge.txt", 279,
