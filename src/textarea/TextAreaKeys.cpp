@@ -261,6 +261,10 @@ void TextArea::movePage(int direction, bool select)
     qreal distance = 0;
     qsizetype lastRow = view_.rowOf(position);
     bool moved = false;
+    // With no row to go to at all, Qt's cursor is left as it was, its
+    // selection too.
+    bool keepAnchor = select;
+    bool first = true;
     do {
         const qsizetype row = view_.rowOf(position);
         distance += qreal(std::abs(row - lastRow)) * view_.rowHeight();
@@ -268,14 +272,17 @@ void TextArea::movePage(int direction, bool select)
         // A step that ends where it began (a row's end that the row above
         // ends at too) is no move, and ends the page.
         const qsizetype before = position;
-        moved = moveRows(position, direction) && position != before;
+        const bool stepped = moveRows(position, direction);
+        keepAnchor = keepAnchor || (first && !stepped);
+        first = false;
+        moved = stepped && position != before;
     } while (moved && distance < height);
     if (moved) {
         moveRows(position, -direction);
         verticalScrollBar()->triggerAction(direction < 0 ? QAbstractSlider::SliderPageStepSub
                                                          : QAbstractSlider::SliderPageStepAdd);
     }
-    placeSelection(select ? anchor_ : position, position, false);
+    placeSelection(keepAnchor ? anchor_ : position, position, false);
 }
 
 bool TextArea::editByKey(QKeyEvent *event)
@@ -286,8 +293,14 @@ bool TextArea::editByKey(QKeyEvent *event)
     if (plainBackspace || event->matches(QKeySequence::Backspace)) {
         removeBefore();
     } else if (event->matches(QKeySequence::InsertParagraphSeparator)) {
+        const qsizetype length = store_.length();
+        const qreal x = verticalX_;
         const qsizetype caret = history_.insertBlock(anchor_, position_);
         edited(caret, caret);
+        // Enter that only took an empty paragraph's alignment away leaves
+        // Qt's cursor with the x it had.
+        if (store_.length() == length)
+            verticalX_ = x;
     } else if (event->matches(QKeySequence::InsertLineSeparator)) {
         insertText(QString(QChar::LineSeparator));
     } else if (event->matches(QKeySequence::Undo)) {

@@ -170,6 +170,10 @@ void TextArea::extendByWords(qsizetype position, qreal x)
         placeSelection(wordStart_, wordEnd_);
         return;
     }
+    // Qt's cursor finds no word start at a paragraph's start, and leaves
+    // the selection as it was.
+    if (position == store_.paragraphStart(store_.paragraphAt(position)))
+        return;
     const auto [start, end] = boundaries_.wordAt(position);
     if (start == end || view_.rowOf(start) != view_.rowOf(end))
         return;

@@ -4,7 +4,7 @@
 // NUL and C1 controls, one huge line.
 #pragma once
 
-#include "document/ScreenLayout.h"
+#include "textarea/RowCounter.h"
 
 #include <QRandomGenerator>
 #include <QString>
@@ -101,7 +101,7 @@ inline const Kind Kinds[] = {
 inline QString textOf(const QString &kind, quint32 seed)
 {
     QRandomGenerator random(seed * 7919u + stableHash(kind));
-    const int longest = ScreenLayout::DefaultLongParagraph;
+    const int longest = RowCounter::DefaultLongParagraph;
     const auto around = [&](const QString &middle) {
         return shortLines(random, 12) + QLatin1Char('\n') + middle + QLatin1Char('\n') +
                shortLines(random, 12);

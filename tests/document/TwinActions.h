@@ -2,7 +2,7 @@
 // performed alike on the program's area and on a bare QTextEdit beside it.
 #pragma once
 
-#include "document/RowBreaker.h"
+#include "textarea/TextArea.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -13,18 +13,6 @@
 #include <QTextEdit>
 
 namespace velmorath::test {
-
-// A bare QTextEdit made to lay out as the area does: plain text, wrapped at
-// the widget's width at word boundaries or anywhere, the area's engine font
-// and frame.
-inline void setUpAsArea(QTextEdit &twin, const QTextEdit &area)
-{
-    twin.setAcceptRichText(false);
-    twin.setLineWrapMode(QTextEdit::WidgetWidth);
-    twin.setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    twin.setFont(RowBreaker::engineFont(area.font()));
-    twin.setFrameStyle(area.frameStyle());
-}
 
 // One thing a user does, sent alike to the area and to its twin.
 struct Action {
@@ -76,8 +64,11 @@ inline Actions repeated(const Action &action, int count)
     return Actions(count, action);
 }
 
-inline void perform(QTextEdit *edit, const Action &action)
+// On the area or on its twin, whichever `edit` is.
+inline void perform(QAbstractScrollArea *edit, const Action &action)
 {
+    auto *area = qobject_cast<TextArea *>(edit);
+    auto *twin = qobject_cast<QTextEdit *>(edit);
     switch (action.kind) {
     case Action::Key:
         QTest::keyClick(edit, Qt::Key(action.key), Qt::KeyboardModifiers(action.modifiers));
@@ -86,7 +77,10 @@ inline void perform(QTextEdit *edit, const Action &action)
         auto *data = new QMimeData;
         data->setText(action.text);
         QGuiApplication::clipboard()->setMimeData(data);
-        edit->paste();
+        if (area)
+            area->paste();
+        else
+            twin->paste();
         break;
     }
     case Action::PointSize: {
@@ -98,9 +92,13 @@ inline void perform(QTextEdit *edit, const Action &action)
     }
     case Action::Align: {
         // The paragraphs the selection touches, as the alignment buttons do.
-        QTextBlockFormat format;
-        format.setAlignment(Qt::Alignment(action.key));
-        edit->textCursor().mergeBlockFormat(format);
+        if (area) {
+            area->setAlignment(action.key);
+        } else {
+            QTextBlockFormat format;
+            format.setAlignment(Qt::Alignment(action.key));
+            twin->textCursor().mergeBlockFormat(format);
+        }
         break;
     }
     case Action::Resize: {

@@ -3,9 +3,9 @@
 // EditHistory, with its ParagraphAlignments.
 #pragma once
 
+#include "document/DocumentCodec.h"
 #include "document/EditHistory.h"
 #include "document/ParagraphAlignments.h"
-#include "document/TextPieces.h"
 #include "document/TextStore.h"
 
 #include <QTest>
@@ -110,15 +110,12 @@ inline Step redo()
 
 class TwinHistory {
 public:
-    // Loads `text` as a file both ways: the area through TextPieces, the
-    // store from the bytes.
+    // Loads `text` as a file both ways: the document a piece at a time as
+    // the area once filled it, the store from the bytes.
     explicit TwinHistory(const QByteArray &file, int pieceBytes = 0)
         : store_(piecesOf(file, pieceBytes)), history_(store_, alignments_)
     {
-        QList<QByteArray> pieces = piecesOf(file, pieceBytes);
-        TextPieces::replaceWithFile(&edit_, pieces);
-        // A text just opened is unmodified, as QTextEdit::setPlainText leaves it.
-        document()->setModified(false);
+        loadDocument(piecesOf(file, pieceBytes));
     }
 
     static QList<QByteArray> piecesOf(const QByteArray &file, int pieceBytes)
@@ -175,6 +172,57 @@ public:
     }
 
 private:
+    // The whole text replaced by the file's, decoded piece by piece and
+    // inserted at the end in one edit block with undo off (which also drops
+    // the history); the first paragraph loses its formats and the caret goes
+    // to the start. A text just opened is unmodified.
+    void loadDocument(const QList<QByteArray> &pieces)
+    {
+        QTextDocument *doc = document();
+        doc->setUndoRedoEnabled(false);
+        QTextCursor end(doc);
+        end.beginEditBlock();
+        end.select(QTextCursor::Document);
+        end.removeSelectedText();
+        // Cleared before the text goes in: new paragraphs take the format
+        // of the one they are inserted from.
+        end.setBlockFormat(QTextBlockFormat());
+        end.setBlockCharFormat(QTextCharFormat());
+        end.setCharFormat(QTextCharFormat());
+        DocumentCodec::Decoder decoder;
+        for (const QByteArray &piece : pieces) {
+            decoder.feed(piece.constData(), piece.size());
+            end.insertText(decoder.takeText());
+        }
+        end.insertText(decoder.finish());
+        end.endEditBlock();
+        doc->setUndoRedoEnabled(true);
+        doc->setModified(false);
+        edit_.setTextCursor(QTextCursor(doc));
+    }
+
+    // A long paste as plain insertions of pieces of at most pieceChars,
+    // never splitting a CR LF or a surrogate pair, joined in one undo step.
+    static void insertInPieces(QTextCursor &cursor, QStringView text, qsizetype pieceChars)
+    {
+        qsizetype from = 0;
+        do {
+            qsizetype end = std::min(text.size(), from + pieceChars);
+            if (end < text.size() && end > from) {
+                const QChar last = text[end - 1];
+                if ((last == u'\r' && text[end] == u'\n') || last.isHighSurrogate())
+                    ++end;
+            }
+            if (from == 0)
+                cursor.beginEditBlock();
+            else
+                cursor.joinPreviousEditBlock();
+            cursor.insertText(text.sliced(from, end - from).toString());
+            cursor.endEditBlock();
+            from = end;
+        } while (from < text.size());
+    }
+
     // As the text area edits: returns the caret undo and redo leave.
     int applyToDocument(const Step &step)
     {
@@ -209,7 +257,7 @@ private:
             cursor.insertFragment(QTextDocumentFragment::fromPlainText(step.text));
             break;
         case Step::LongPaste:
-            TextPieces::insert(cursor, step.text, {}, step.count);
+            insertInPieces(cursor, step.text, step.count);
             break;
         case Step::Cut:
             cursor.removeSelectedText();
@@ -220,12 +268,9 @@ private:
             cursor.mergeBlockFormat(format);
             break;
         }
-        case Step::Load: {
-            QList<QByteArray> pieces = piecesOf(step.text.toLatin1(), step.count);
-            TextPieces::replaceWithFile(&edit_, pieces);
-            document()->setModified(false);
+        case Step::Load:
+            loadDocument(piecesOf(step.text.toLatin1(), step.count));
             break;
-        }
         case Step::Saved:
             document()->setModified(false);
             break;

@@ -1,14 +1,15 @@
 // The caret indicator in status panel 2: display lines, refreshed by changes
 // of the text only.
 #include "document/tst_documents_fixture.h"
-
-#include "document/DisplayLineIndex.h"
+#include "textarea/AreaTwin.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <QTextLayout>
 
 using namespace velmorath;
@@ -21,21 +22,44 @@ QString indicator(int line, int column)
     return QStringLiteral("Linha: %1  Caracter: %2").arg(line).arg(column);
 }
 
-// The caret's display line and column found by walking every block, the
-// slow way the index avoids.
-QString walkedIndicator(RichEdit *area)
-{
-    QTextDocument *document = area->document();
-    const int caret = area->textCursor().selectionStart();
-    const QTextBlock target = document->findBlock(caret);
-    int line = 0;
-    for (QTextBlock block = document->begin(); block != target; block = block.next()) {
-        document->documentLayout()->blockBoundingRect(block);
-        line += block.layout()->lineCount();
+// A bare QTextEdit laying the area's text out at the width of the area's
+// rows, its rows Qt's own: the reference for display lines.
+class Twin {
+public:
+    explicit Twin(const RichEdit *area)
+    {
+        setUpAsArea(edit_, *area);
+        edit_.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        const int frame = 2 * edit_.frameWidth();
+        edit_.resize(area->viewport()->width() + frame, area->viewport()->height() + frame);
+        // Shown for its layout to take the size, though not on the screen.
+        edit_.setAttribute(Qt::WA_DontShowOnScreen);
+        edit_.show();
+        edit_.setPlainText(area->toPlainText());
+        edit_.document()->documentLayout()->documentSize();
     }
-    document->documentLayout()->blockBoundingRect(target);
-    const QTextLine row = target.layout()->lineForTextPosition(caret - target.position());
-    return indicator(line + row.lineNumber() + 1, caret - target.position() - row.textStart() + 1);
+
+    QTextDocument *document() const { return edit_.document(); }
+
+    // The display line and column of a position, walking every paragraph.
+    QString indicatorAt(int position) const
+    {
+        const QTextBlock target = document()->findBlock(position);
+        int line = 0;
+        for (QTextBlock block = document()->begin(); block != target; block = block.next())
+            line += block.layout()->lineCount();
+        const QTextLine row = target.layout()->lineForTextPosition(position - target.position());
+        return indicator(line + row.lineNumber() + 1,
+                         position - target.position() - row.textStart() + 1);
+    }
+
+private:
+    QTextEdit edit_;
+};
+
+QString walkedIndicator(const RichEdit *area)
+{
+    return Twin(area).indicatorAt(int(area->selectionStart()));
 }
 
 QString words(int count)
@@ -71,8 +95,9 @@ private slots:
     void clickingMovesNothing();
     void numbersKeepAllDigits();
     void openedFileShowsStart();
-    void indexAgreesWithFullWalk_data();
-    void indexAgreesWithFullWalk();
+    void largeFileShowsLineOnceCounted();
+    void indicatorAgreesWithQtsRows_data();
+    void indicatorAgreesWithQtsRows();
 };
 
 void TestCaret::workedExample()
@@ -129,14 +154,14 @@ void TestCaret::wrappedParagraphCountsRows()
     TForm1 &form = *fx.form;
     type("titulo");
     press(Qt::Key_Return);
-    form.RichE->insertPlainText(words(30));
-    const QTextBlock paragraph = form.RichE->document()->lastBlock();
+    form.RichE->insertText(words(30));
+    const Twin twin(form.RichE);
+    const QTextBlock paragraph = twin.document()->lastBlock();
     QVERIFY2(paragraph.layout()->lineCount() >= 3, "the paragraph must wrap");
+    QCOMPARE(form.RichE->rowCounter().rowsOf(1), paragraph.layout()->lineCount());
     // Type on the paragraph's second row, two characters after its start.
     const QTextLine second = paragraph.layout()->lineAt(1);
-    QTextCursor cursor = form.RichE->textCursor();
-    cursor.setPosition(paragraph.position() + second.textStart() + 2);
-    form.RichE->setTextCursor(cursor);
+    form.RichE->setCaret(paragraph.position() + second.textStart() + 2);
     type("#");
     QCOMPARE(caretPanel(form), indicator(3, 4));
     QCOMPARE(caretPanel(form), walkedIndicator(form.RichE));
@@ -150,7 +175,7 @@ void TestCaret::clickingMovesNothing()
     type("mundo");
     const QString before = caretPanel(form);
     QTest::mouseClick(form.RichE->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
-    QCOMPARE(form.RichE->textCursor().position(), 0);
+    QCOMPARE(form.RichE->position(), 0);
     QCOMPARE(caretPanel(form), before);
 }
 
@@ -158,7 +183,7 @@ void TestCaret::numbersKeepAllDigits()
 {
     TForm1 &form = *fx.form;
     form.RichE->setPlainText(QString(11, QLatin1Char('\n')));
-    form.RichE->moveCursor(QTextCursor::End);
+    form.RichE->setCaret(form.RichE->length());
     type("0123456789x");
     QCOMPARE(caretPanel(form), indicator(12, 12));
 }
@@ -173,7 +198,25 @@ void TestCaret::openedFileShowsStart()
     QCOMPARE(caretPanel(form), indicator(1, 1));
 }
 
-void TestCaret::indexAgreesWithFullWalk_data()
+// Rows of a large file are counted in the background: the line is shown
+// once those above the caret are counted, and it is the exact one.
+void TestCaret::largeFileShowsLineOnceCounted()
+{
+    TForm1 &form = *fx.form;
+    const QString path = fx.path("grande.txt");
+    writeBytes(path, QByteArray("linha curta\r\n").repeated(300'000) + "fim");
+    form.loadDocument(path);
+    QCOMPARE(caretPanel(form), indicator(1, 1));
+    QTest::keyClick(form.RichE, Qt::Key_End, Qt::ControlModifier);
+    type("!");
+    QTRY_COMPARE_WITH_TIMEOUT(caretPanel(form), indicator(300'001, 5), 30'000);
+    press(Qt::Key_Up);
+    press(Qt::Key_Home);
+    type("?");
+    QCOMPARE(caretPanel(form), indicator(300'000, 2));
+}
+
+void TestCaret::indicatorAgreesWithQtsRows_data()
 {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<QString>("disturbance");
@@ -183,9 +226,9 @@ void TestCaret::indexAgreesWithFullWalk_data()
     QTest::newRow("edits and loads") << 17u << "load";
 }
 
-// Random edits anywhere in a wrapped text, checked against a walk of every
-// block after each change.
-void TestCaret::indexAgreesWithFullWalk()
+// Random edits anywhere in a wrapped text, checked after each change
+// against the rows of Qt's own layout of the text.
+void TestCaret::indicatorAgreesWithQtsRows()
 {
     QFETCH(quint32, seed);
     QFETCH(QString, disturbance);
@@ -197,32 +240,30 @@ void TestCaret::indexAgreesWithFullWalk()
     form.RichE->setPlainText(paragraphs.join(QLatin1Char('\n')));
 
     for (int round = 0; round < 120; ++round) {
-        const int length = int(form.RichE->document()->characterCount()) - 1;
-        QTextCursor cursor = form.RichE->textCursor();
+        const int length = int(form.RichE->length());
         const int at = int(random.bounded(0, length + 1));
-        cursor.setPosition(at);
+        int to = at;
         if (random.bounded(3) == 0 && at < length)
-            cursor.setPosition(std::min(length, at + int(random.bounded(1, 300))),
-                               QTextCursor::KeepAnchor);
-        form.RichE->setTextCursor(cursor);
+            to = std::min(length, at + int(random.bounded(1, 300)));
+        form.RichE->setSelection(at, to);
         switch (random.bounded(4)) {
         case 0:
-            form.RichE->insertPlainText(QStringLiteral("x"));
+            form.RichE->insertText(QStringLiteral("x"));
             break;
         case 1:
-            form.RichE->insertPlainText(QStringLiteral("\n") + words(int(random.bounded(0, 12))) +
-                                        QStringLiteral("\n"));
+            form.RichE->insertText(QStringLiteral("\n") + words(int(random.bounded(0, 12))) +
+                                   QStringLiteral("\n"));
             break;
         case 2:
-            form.RichE->textCursor().removeSelectedText();
+            form.RichE->replaceRange(at, to, {});
             QTest::keyClick(form.RichE, Qt::Key_Backspace);
             break;
         default:
-            form.RichE->insertPlainText(words(int(random.bounded(1, 20))));
+            form.RichE->insertText(words(int(random.bounded(1, 20))));
             break;
         }
+        QTRY_COMPARE(caretPanel(form), walkedIndicator(form.RichE));
         const QString shown = caretPanel(form);
-        QCOMPARE(shown, walkedIndicator(form.RichE));
 
         if (round % 15 != 7)
             continue;

@@ -15,6 +15,7 @@
 #include "textarea/AreaTwin.h"
 #include "textarea/TextArea.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QScrollBar>
