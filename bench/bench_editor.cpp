@@ -231,19 +231,29 @@ void settleFully()
     waitForIdle(clock, 10000);
 }
 
-// The time of the first finished paint of the text area that shows text.
+// The time of the first finished paint of a text area that shows text: the
+// subject's, or the copy of ours that shows a long file's first screen while
+// the rest is read.
 class FirstPaint : public QObject {
 public:
     FirstPaint(Subject &subject, const QElapsedTimer &clock) : subject_(subject), clock_(clock)
     {
-        subject.area()->viewport()->installEventFilter(this);
+        qApp->installEventFilter(this);
     }
     std::optional<double> ms;
 
 protected:
+    bool showsText(QObject *viewport) const
+    {
+        if (viewport == subject_.area()->viewport())
+            return subject_.length() > 0;
+        const auto *preview = qobject_cast<const TextArea *>(viewport->parent());
+        return preview && preview->viewport() == viewport && preview->length() > 0;
+    }
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::Paint || ms || inside_ || subject_.length() == 0)
+        if (event->type() != QEvent::Paint || ms || inside_ || !showsText(watched))
             return false;
         // Paint now, inside this paint cycle, to take the time once done.
         inside_ = true;
