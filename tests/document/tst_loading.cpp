@@ -117,6 +117,8 @@ private slots:
     void openInPiecesKeepsEveryLineEnd();
     void longWorkShowsProgress_data();
     void longWorkShowsProgress();
+    void firstScreenShowsWhileTheRestIsRead_data();
+    void firstScreenShowsWhileTheRestIsRead();
 };
 
 void TestLoading::busyCursorOnlyWhileReading()
@@ -262,3 +264,79 @@ void TestLoading::longWorkShowsProgress()
 
 VELMORATH_TEST_MAIN(TestLoading)
 #include "tst_loading.moc"
+
+void TestLoading::firstScreenShowsWhileTheRestIsRead_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("read to the end") << false;
+    QTest::newRow("Cancelar once it shows") << true;
+}
+
+// A file longer than a piece shows its first screen as soon as its first
+// piece is read, over the text area, which keeps its own text until the
+// file is whole: the same pixels as the area once it holds the file, and
+// nothing left of it after the load or a cancel.
+void TestLoading::firstScreenShowsWhileTheRestIsRead()
+{
+    QFETCH(bool, cancel);
+    TForm1 &form = *fx.form;
+    form.RichE->setPlainText(QStringLiteral("antes"));
+    const QString path = fx.path("grande.txt");
+    writeBytes(path, filler(8 * Piece));
+    struct Seen {
+        QImage screen;
+        QString areaText;
+        QRect geometry;
+        int progressWindows = 0;
+    };
+    auto seen = std::make_shared<Seen>();
+    ProgressWatch watch;
+    struct PreviewWatch : QObject {
+        std::shared_ptr<Seen> seen;
+        TForm1 *form = nullptr;
+        bool cancel = false;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            auto *preview = qobject_cast<TextArea *>(watched->parent());
+            if (event->type() != QEvent::Paint || !seen->screen.isNull() || !preview ||
+                preview == form->RichE || preview->viewport() != watched)
+                return false;
+            // Painted now, to grab what it shows once done.
+            QCoreApplication::sendEvent(watched, event);
+            seen->screen = preview->viewport()->grab().toImage();
+            seen->areaText = form->RichE->toPlainText();
+            seen->geometry = preview->geometry();
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (auto *progress = qobject_cast<QProgressDialog *>(window)) {
+                    ++seen->progressWindows;
+                    if (cancel)
+                        progress->cancel();
+                }
+            }
+            return true;
+        }
+    } previews;
+    previews.seen = seen;
+    previews.form = &form;
+    previews.cancel = cancel;
+    qApp->installEventFilter(&previews);
+    form.RichE->clearFocus();
+    if (cancel)
+        QVERIFY_THROWS_EXCEPTION(CommandCancelled, form.loadDocument(path));
+    else
+        form.loadDocument(path);
+    qApp->removeEventFilter(&previews);
+    QVERIFY2(!seen->screen.isNull(), "no first screen was painted while the file was read");
+    QCOMPARE(seen->areaText, QStringLiteral("antes"));
+    QCOMPARE(seen->geometry, form.RichE->geometry());
+    QCOMPARE(seen->progressWindows, 1);
+    const QList<TextArea *> areas = form.findChildren<TextArea *>();
+    QCOMPARE(areas.size(), 1);
+    if (cancel) {
+        QCOMPARE(form.RichE->toPlainText(), QStringLiteral("antes"));
+        return;
+    }
+    // 129,055 lines of 65 bytes, each ending in CR LF, and 33 bytes more.
+    QCOMPARE(form.RichE->length(), 8259553);
+    QCOMPARE(form.RichE->viewport()->grab().toImage(), seen->screen);
+}
