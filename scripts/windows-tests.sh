@@ -78,7 +78,16 @@ for arch in i686 x86_64; do
     done
 done
 echo "== built in ${SECONDS}s; running the tests under Wine"
-for arch in x86_64 i686; do
+# A kernel built without 32-bit support runs no 32-bit program, Wine's own
+# loader included: the 32-bit side is then built and checked, not run.
+run_arches=(x86_64 i686)
+status32=0
+"$wine32" --version >/dev/null 2>&1 || status32=$?
+if [ "$status32" = 126 ]; then
+    echo "== SKIPPED: the 32-bit tests and installer, as this system runs no 32-bit programs"
+    run_arches=(x86_64)
+fi
+for arch in "${run_arches[@]}"; do
     loader=$wine64
     [ "$arch" = i686 ] && loader=$wine32
     set +e
@@ -105,6 +114,7 @@ for arch in i686 x86_64; do
     stand_in=$builds/build-$arch/velmorath_stand_in.exe
     check_resources "$stand_in"
     check_imports "$arch" "$stand_in"
+    [[ " ${run_arches[*]} " == *" $arch "* ]] || continue
     mkdir -p "$work/programs-$arch"
     cp "$stand_in" "$work/programs-$arch/velmorath.exe"
     cp "$stand_in" "$work/programs-$arch/velmorath-password.exe"

@@ -295,13 +295,15 @@ void TestLoading::firstScreenShowsWhileTheRestIsRead()
         std::shared_ptr<Seen> seen;
         TForm1 *form = nullptr;
         bool cancel = false;
+        bool inside = false;
         bool eventFilter(QObject *watched, QEvent *event) override
         {
             auto *preview = qobject_cast<TextArea *>(watched->parent());
-            if (event->type() != QEvent::Paint || !seen->screen.isNull() || !preview ||
+            if (event->type() != QEvent::Paint || inside || !seen->screen.isNull() || !preview ||
                 preview == form->RichE || preview->viewport() != watched)
                 return false;
             // Painted now, to grab what it shows once done.
+            inside = true;
             QCoreApplication::sendEvent(watched, event);
             seen->screen = preview->viewport()->grab().toImage();
             seen->areaText = form->RichE->toPlainText();
