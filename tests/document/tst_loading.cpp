@@ -295,16 +295,25 @@ void TestLoading::firstScreenShowsWhileTheRestIsRead()
         std::shared_ptr<Seen> seen;
         TForm1 *form = nullptr;
         bool cancel = false;
-        bool inside = false;
+        bool painted = false;
         bool eventFilter(QObject *watched, QEvent *event) override
         {
             auto *preview = qobject_cast<TextArea *>(watched->parent());
-            if (event->type() != QEvent::Paint || inside || !seen->screen.isNull() || !preview ||
-                preview == form->RichE || preview->viewport() != watched)
+            if (event->type() != QEvent::Paint || painted || !preview || preview == form->RichE ||
+                preview->viewport() != watched)
                 return false;
-            // Painted now, to grab what it shows once done.
-            inside = true;
-            QCoreApplication::sendEvent(watched, event);
+            // What it shows is grabbed once this paint is done, at the
+            // load's next step.
+            painted = true;
+            QMetaObject::invokeMethod(
+                this, [this, preview = QPointer<TextArea>(preview)] { grab(preview); },
+                Qt::QueuedConnection);
+            return false;
+        }
+        void grab(TextArea *preview)
+        {
+            if (!preview)
+                return;
             seen->screen = preview->viewport()->grab().toImage();
             seen->areaText = form->RichE->toPlainText();
             seen->geometry = preview->geometry();
@@ -315,7 +324,6 @@ void TestLoading::firstScreenShowsWhileTheRestIsRead()
                         progress->cancel();
                 }
             }
-            return true;
         }
     } previews;
     previews.seen = seen;
