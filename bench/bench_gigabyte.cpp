@@ -117,8 +117,7 @@ QMap<QString, double> child(const QString &side, const QString &file, const QStr
 
 QString figure(const QMap<QString, double> &figures, const QString &name)
 {
-    return figures.contains(name) ? QString::number(figures[name], 'f', 1)
-                                  : QStringLiteral("-");
+    return figures.contains(name) ? QString::number(figures[name], 'f', 1) : QStringLiteral("-");
 }
 
 int runParent(qint64 megabytes)
@@ -135,8 +134,8 @@ int runParent(qint64 megabytes)
     }
     const auto ours = child(QStringLiteral("editor"), file, dir.filePath(QStringLiteral("a.txt")));
     const auto plain = child(QStringLiteral("plain"), file, dir.filePath(QStringLiteral("b.txt")));
-    const bool saved = QFile(dir.filePath(QStringLiteral("a.txt"))).size() ==
-                       QFile(file).size() + 3;
+    const bool saved =
+        QFile(dir.filePath(QStringLiteral("a.txt"))).size() == QFile(file).size() + 3;
     std::printf("# %lld MB of 100-character lines, the program's own window\n\n", megabytes);
     std::printf("| | ours | plain read and write |\n|---|---|---|\n");
     std::printf("| open (ms) | %s | %s |\n", qPrintable(figure(ours, "open_ms")),
@@ -152,8 +151,7 @@ int runParent(qint64 megabytes)
     std::printf("| peak after the window was shown (MB) | %s | - |\n",
                 qPrintable(figure(ours, "grown_mb")));
     std::printf("\nSaved whole with the 3 typed characters: %s. Goal: peak under 1536 MB: %s.\n",
-                saved ? "yes" : "NO",
-                ours.value("peak_mb", 1e9) < 1536 ? "met" : "NOT met");
+                saved ? "yes" : "NO", ours.value("peak_mb", 1e9) < 1536 ? "met" : "NOT met");
     return 0;
 }
 
