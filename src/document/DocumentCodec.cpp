@@ -166,6 +166,14 @@ QByteArray DocumentCodec::Encoder::finish()
     return std::move(out_);
 }
 
+QByteArray DocumentCodec::Encoder::takeBytes()
+{
+    QByteArray bytes = finish();
+    out_ = QByteArray();
+    written_ = 0;
+    return bytes;
+}
+
 std::optional<DocumentCodec::Unrepresentable> DocumentCodec::encode(const QString &text,
                                                                     QByteArray &out)
 {

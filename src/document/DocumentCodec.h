@@ -50,6 +50,9 @@ public:
         const std::optional<Unrepresentable> &problem() const { return problem_; }
         // The bytes, or nothing when a character could not be encoded.
         QByteArray finish();
+        // The bytes encoded since the last call, so that a long text can be
+        // written (or counted) piece by piece; nothing after a problem.
+        QByteArray takeBytes();
 
     private:
         QByteArray out_;

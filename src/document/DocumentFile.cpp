@@ -152,9 +152,10 @@ void write(const QString &fileName, const QString &text)
     write(fileName, encoder);
 }
 
-void write(const QString &fileName, DocumentCodec::Encoder &encoder)
+void refuseUnrepresentable(const QString &fileName,
+                           const std::optional<DocumentCodec::Unrepresentable> &problem)
 {
-    if (const auto &bad = encoder.problem()) {
+    if (const auto &bad = problem) {
         throw CommandError(
             utf8("Não é possível salvar o arquivo %1: o caractere \"%2\" (U+%3) da linha %4, "
                  "coluna %5, não existe na página de código Windows-1252. Nada foi gravado.")
@@ -162,7 +163,16 @@ void write(const QString &fileName, DocumentCodec::Encoder &encoder)
                      QString::number(uint(bad->character), 16).toUpper().rightJustified(4, u'0'),
                      QString::number(bad->line), QString::number(bad->column)));
     }
-    const QByteArray bytes = encoder.finish();
+}
+
+void write(const QString &fileName, DocumentCodec::Encoder &encoder)
+{
+    refuseUnrepresentable(fileName, encoder.problem());
+    write(fileName, ReplaceFile::Content::of(encoder.finish()));
+}
+
+void write(const QString &fileName, const ReplaceFile::Content &content)
+{
     // A file nobody may write stays as it is, even for a user who could
     // replace it.
     const QFileInfo existing(fileName);
@@ -170,7 +180,7 @@ void write(const QString &fileName, DocumentCodec::Encoder &encoder)
     if (existing.exists() && (!existing.isWritable() || !(existing.permissions() & writeBits)))
         cannotCreate(fileName);
     FileReplacer replacer(fileName, Settings::documentCopiesFolder());
-    const FileReplacer::Result result = replacer.replace(bytes);
+    const FileReplacer::Result result = replacer.replace(content);
     if (result == FileReplacer::Result::Written)
         return;
     if (result == FileReplacer::Result::CannotOpen)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/DocumentCodec.h"
+#include "platform/ReplaceFile.h"
 
 #include <QFile>
 #include <QList>
@@ -56,6 +57,15 @@ void write(const QString &fileName, const QString &text);
 
 // The same for a text already fed to an encoder.
 void write(const QString &fileName, DocumentCodec::Encoder &encoder);
+
+// Raises the refusal of a text with a character the format cannot hold,
+// found before anything is written; nothing when there is none.
+void refuseUnrepresentable(const QString &fileName,
+                           const std::optional<DocumentCodec::Unrepresentable> &problem);
+
+// The same for content produced in pieces, already checked, so that the
+// bytes need never be whole in memory.
+void write(const QString &fileName, const ReplaceFile::Content &content);
 
 } // namespace DocumentFile
 

@@ -10,13 +10,13 @@ FileReplacer::FileReplacer(QString fileName, QString backupFolder)
 {
 }
 
-FileReplacer::Result FileReplacer::replace(const QByteArray &bytes)
+FileReplacer::Result FileReplacer::replace(const Content &content)
 {
     const ReplaceFile::Request request{
         fileName_,
         backupFolder_,
         {SaveCopies::TempPrefix, SaveCopies::PartialPrefix, &SaveCopies::wholeCopyName}};
-    return ReplaceFile::replace(request, bytes, copyPath_);
+    return ReplaceFile::replace(request, content, copyPath_);
 }
 
 } // namespace velmorath

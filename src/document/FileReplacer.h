@@ -16,10 +16,12 @@ namespace velmorath {
 class FileReplacer {
 public:
     using Result = ReplaceFile::Result;
+    using Content = ReplaceFile::Content;
 
     FileReplacer(QString fileName, QString backupFolder);
 
-    Result replace(const QByteArray &bytes);
+    Result replace(const Content &content);
+    Result replace(const QByteArray &bytes) { return replace(Content::of(bytes)); }
 
     // Where the old content was kept after CopyKept or CopyNotRemoved.
     QString copyPath() const { return copyPath_; }

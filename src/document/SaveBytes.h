@@ -2,7 +2,9 @@
 
 #include "document/DocumentCodec.h"
 
+#include <QByteArrayView>
 #include <functional>
+#include <optional>
 
 class QTextDocument;
 
@@ -19,5 +21,19 @@ DocumentCodec::Encoder encodeForSave(const QTextDocument &document,
 // The same for a text store, read a run at a time.
 DocumentCodec::Encoder encodeForSave(const TextStore &text,
                                      const std::function<void(qsizetype position)> &progress = {});
+
+// The two passes of saving a text store without holding its bytes whole.
+// The first finds the first character the format cannot hold, or the exact
+// number of bytes, keeping none of them.
+struct SaveMeasure {
+    std::optional<DocumentCodec::Unrepresentable> problem;
+    qint64 bytes = 0;
+};
+SaveMeasure measureForSave(const TextStore &text,
+                           const std::function<void(qsizetype position)> &progress = {});
+// The second hands the bytes to `sink` in pieces of about a megabyte; false
+// when the sink refused one or a character could not be encoded.
+bool produceForSave(const TextStore &text, const std::function<bool(QByteArrayView)> &sink,
+                    const std::function<void(qsizetype position)> &progress = {});
 
 } // namespace velmorath

@@ -124,10 +124,20 @@ void TForm1::loadDocument(const QString &fileName)
 void TForm1::saveDocument(const QString &fileName)
 {
     const BusyCursor busy;
-    LongWork work(this, LongWork::Saving, RichE->length());
-    DocumentCodec::Encoder encoder =
-        encodeForSave(RichE->store(), [&](qsizetype position) { work.step(position); });
-    DocumentFile::write(fileName, encoder);
+    const TextStore &store = RichE->store();
+    const qsizetype length = store.length();
+    // Two passes, each half the bar: the first checks every character and
+    // counts the bytes, the second writes them a piece at a time, so the
+    // encoded text is never whole in memory.
+    LongWork work(this, LongWork::Saving, 2 * qint64(length));
+    const SaveMeasure measure =
+        measureForSave(store, [&](qsizetype position) { work.step(position); });
+    DocumentFile::refuseUnrepresentable(fileName, measure.problem);
+    DocumentFile::write(fileName, {measure.bytes, [&](const ReplaceFile::Content::Sink &sink) {
+                                       return produceForSave(store, sink, [&](qsizetype position) {
+                                           work.step(length + position);
+                                       });
+                                   }});
 }
 
 // Qt calls a printer valid when nothing stands behind it (no printer

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <functional>
 
@@ -55,9 +56,25 @@ struct Request {
     CopyNames names;
 };
 
+// The new content: its exact size, and a producer that hands its bytes in
+// order, in pieces, to a sink, so that they need not be whole in memory. The
+// sink returns false when a piece could not be written; the producer then
+// stops and returns false, as it does when it cannot go on itself.
+struct Content {
+    using Sink = std::function<bool(QByteArrayView piece)>;
+    qint64 size = 0;
+    std::function<bool(const Sink &sink)> produce;
+
+    static Content of(const QByteArray &bytes)
+    {
+        return {bytes.size(), [bytes](const Sink &sink) { return sink(QByteArrayView(bytes)); }};
+    }
+};
+
 // copyPath receives where the old content was kept after CopyKept or
-// CopyNotRemoved.
-Result replace(const Request &request, const QByteArray &bytes, QString &copyPath);
+// CopyNotRemoved. Content that does not come to exactly its size is not
+// written.
+Result replace(const Request &request, const Content &content, QString &copyPath);
 
 // The full path of the file a kept copy was made of, as the save recorded it
 // with the copy; empty where the file system keeps no such record.

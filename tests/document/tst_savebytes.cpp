@@ -1,5 +1,6 @@
 // The bytes Save writes for a text, taken from the text's document and from
-// a text store holding the same text.
+// a text store holding the same text, whole or counted first and then
+// handed over in pieces.
 #include "TestSupport.h"
 
 #include "document/SaveBytes.h"
@@ -19,7 +20,27 @@ private slots:
     void firstCharacterWithoutAByteStopsIt();
     void anOpenedFileIsWrittenBack();
     void progressEveryFourThousandParagraphs();
+    void longTextComesInPiecesUntilRefused();
 };
+
+namespace {
+
+// The pieces a store's save hands over, joined, and how many there were.
+QByteArray produced(const TextStore &store, int *pieces = nullptr)
+{
+    QByteArray bytes;
+    int count = 0;
+    const bool done = produceForSave(store, [&](QByteArrayView piece) {
+        bytes.append(piece);
+        ++count;
+        return true;
+    });
+    if (pieces)
+        *pieces = count;
+    return done ? bytes : QByteArray("(stopped)");
+}
+
+} // namespace
 
 void TestSaveBytes::paragraphsBecomeBytes_data()
 {
@@ -53,6 +74,10 @@ void TestSaveBytes::paragraphsBecomeBytes()
     DocumentCodec::Encoder fromStore = encodeForSave(TextStore(text));
     QVERIFY(!fromStore.problem());
     QCOMPARE(fromStore.finish(), bytes);
+    const SaveMeasure measure = measureForSave(TextStore(text));
+    QVERIFY(!measure.problem);
+    QCOMPARE(measure.bytes, qint64(bytes.size()));
+    QCOMPARE(produced(TextStore(text)), bytes);
 }
 
 // A file opened and saved untouched is written back as it was read, though
@@ -64,6 +89,8 @@ void TestSaveBytes::anOpenedFileIsWrittenBack()
         const TextStore store(QList<QByteArray>{file.left(cut), file.mid(cut)});
         DocumentCodec::Encoder encoder = encodeForSave(store);
         QCOMPARE(encoder.finish(), file);
+        QCOMPARE(measureForSave(store).bytes, qint64(file.size()));
+        QCOMPARE(produced(store), file);
     }
 }
 
@@ -98,6 +125,13 @@ void TestSaveBytes::firstCharacterWithoutAByteStopsIt()
         QCOMPARE(int(encoder.problem()->column), column);
         QCOMPARE(encoder.finish(), QByteArray());
     }
+    const SaveMeasure measure = measureForSave(TextStore(text));
+    QVERIFY(measure.problem);
+    QCOMPARE(int(measure.problem->character), character);
+    QCOMPARE(int(measure.problem->line), line);
+    QCOMPARE(int(measure.problem->column), column);
+    QCOMPARE(measure.bytes, qint64(0));
+    QCOMPARE(produced(TextStore(text)), QByteArray("(stopped)"));
 }
 
 // Long saves move their progress bar: the position of every 4,096th
@@ -117,6 +151,35 @@ void TestSaveBytes::progressEveryFourThousandParagraphs()
         TextStore(document.toPlainText()), [&](qsizetype position) { fromStore.append(position); });
     QCOMPARE(fromStore, (QList<qsizetype>{4095 * 3, 8191 * 3}));
     QCOMPARE(storeEncoder.finish().size(), 10000 * 4 - 2);
+    // Both passes of a save move the bar alike.
+    const TextStore store(document.toPlainText());
+    QList<qsizetype> measuring, producing;
+    measureForSave(store, [&](qsizetype position) { measuring.append(position); });
+    produceForSave(
+        store, [](QByteArrayView) { return true; },
+        [&](qsizetype position) { producing.append(position); });
+    QCOMPARE(measuring, (QList<qsizetype>{4095 * 3, 8191 * 3}));
+    QCOMPARE(producing, (QList<qsizetype>{4095 * 3, 8191 * 3}));
+}
+
+// Three and a half megabytes of text come in pieces of about a megabyte,
+// whole; a sink that refuses a piece hears of no more.
+void TestSaveBytes::longTextComesInPiecesUntilRefused()
+{
+    const QString line = QString::fromUtf8("caf\u00e9 com a\u00e7\u00facar\n"); // 16 characters
+    const TextStore store(line.repeated(224 * 1024) + QStringLiteral("fim"));
+    const QByteArray expected =
+        QByteArray("caf\351 com a\347\372car\r\n").repeated(224 * 1024) + "fim";
+    QCOMPARE(measureForSave(store).bytes, qint64(17 * 224 * 1024 + 3));
+    int pieces = 0;
+    QCOMPARE(produced(store, &pieces), expected);
+    QCOMPARE(pieces, 4);
+    int heard = 0;
+    QVERIFY(!produceForSave(store, [&](QByteArrayView piece) {
+        ++heard;
+        return piece.size() < 1024 * 1024;
+    }));
+    QCOMPARE(heard, 1);
 }
 
 VELMORATH_TEST_MAIN(TestSaveBytes)

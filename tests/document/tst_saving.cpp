@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/fs.h>
+#include <new>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
@@ -221,6 +222,8 @@ private slots:
     void sparseFileOnAFullDisk();
     void copyThatCannotBeRemovedIsReported();
     void copyOfAnotherUsersFileIsTheirs();
+    void largeTextIsSavedInLittleMemory_data();
+    void largeTextIsSavedInLittleMemory();
 };
 
 // A folder whose default access list lets another user read: a save never
@@ -698,6 +701,51 @@ void TestSaving::copyOfAnotherUsersFileIsTheirs()
     QCOMPARE(st.st_mode, mode_t(S_IFREG | 0600));
     QVERIFY(otherUserCanRead(copy));
     QCOMPARE(readBytes(copy), old);
+}
+
+// Saving an opened 64 MB file needs far less memory than a second copy of
+// its bytes: with room for only 40 MB more, it is written back exactly.
+void TestSaving::largeTextIsSavedInLittleMemory_data()
+{
+    QTest::addColumn<bool>("secondName");
+    QTest::newRow("replaced whole") << false;
+    QTest::newRow("rewritten in place (second hard link)") << true;
+}
+
+void TestSaving::largeTextIsSavedInLittleMemory()
+{
+    QFETCH(bool, secondName);
+    if (!AddressSpaceCap::Usable)
+        QSKIP(AddressSpaceCap::Unusable);
+    const QString path = fx.path("grande.txt");
+    QByteArray bytes;
+    bytes.reserve(64 * 1024 * 1024 + 64);
+    for (int line = 0; bytes.size() < 64 * 1024 * 1024; ++line)
+        bytes += "Linha " + QByteArray::number(line) + " com a\347\372car e caf\351.\r\n";
+    writeBytes(path, bytes);
+    if (secondName)
+        QVERIFY(::link(native(path).constData(), native(fx.path("outro.txt")).constData()) == 0);
+    TForm1 &form = *fx.form;
+    form.loadDocument(path);
+
+    QString error;
+    {
+        const AddressSpaceCap cap(40LL * 1024 * 1024);
+        try {
+            form.saveDocument(path);
+        } catch (const CommandError &raised) {
+            error = raised.text();
+        } catch (const std::bad_alloc &) {
+            error = QStringLiteral("out of memory");
+        }
+    }
+    QCOMPARE(error, QString());
+    QVERIFY(readBytes(path) == bytes);
+    if (secondName)
+        QVERIFY(readBytes(fx.path("outro.txt")) == bytes);
+    const QStringList names =
+        secondName ? QStringList{"grande.txt", "outro.txt"} : QStringList{"grande.txt"};
+    QCOMPARE(namesIn(fx.folder()), names);
 }
 
 // The test entry point; run with --save PATH LETTER SIZE it is a second

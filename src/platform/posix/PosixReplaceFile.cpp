@@ -276,9 +276,18 @@ bool giveCopyToOwner(int fd, const struct stat &file)
     return ::fchmod(fd, file.st_mode & 0666) == 0;
 }
 
-bool writeAndSync(int fd, const QByteArray &bytes)
+// The content piece by piece from the start of the file; a producer that
+// gives more or fewer bytes than it announced writes nothing valid.
+bool writeAndSync(int fd, const Content &content)
 {
-    return writeAll(fd, bytes.constData(), bytes.size(), 0) && ::ftruncate(fd, bytes.size()) == 0 &&
+    qint64 at = 0;
+    const bool produced = content.produce([&](QByteArrayView piece) {
+        if (at + piece.size() > content.size || !writeAll(fd, piece.data(), piece.size(), at))
+            return false;
+        at += piece.size();
+        return true;
+    });
+    return produced && at == content.size && ::ftruncate(fd, off_t(content.size)) == 0 &&
            ::fsync(fd) == 0;
 }
 
@@ -286,13 +295,13 @@ bool writeAndSync(int fd, const QByteArray &bytes)
 class Replacement {
 public:
     explicit Replacement(const Request &request) : request_(request), names_(request.names) {}
-    Result run(const QByteArray &bytes);
+    Result run(const Content &content);
     QString copyPath() const { return copyPath_; }
 
 private:
-    Result replaceByRename(const QByteArray &bytes, const SaveTarget::Lock &lock, bool &tried);
-    Result rewriteInPlace(const QByteArray &bytes, const SaveTarget::Lock &lock);
-    Result createNew(const QByteArray &bytes);
+    Result replaceByRename(const Content &content, const SaveTarget::Lock &lock, bool &tried);
+    Result rewriteInPlace(const Content &content, const SaveTarget::Lock &lock);
+    Result createNew(const Content &content);
 
     const Request &request_;
     const CopyNames &names_;
@@ -300,13 +309,13 @@ private:
     QString copyPath_;
 };
 
-Result Replacement::run(const QByteArray &bytes)
+Result Replacement::run(const Content &content)
 {
     const SaveTarget::Target found = SaveTarget::resolve(request_.fileName);
     target_ = found.path;
     switch (found.found) {
     case SaveTarget::Found::Missing:
-        return createNew(bytes);
+        return createNew(content);
     case SaveTarget::Found::Refused:
         return Result::NotWritten;
     case SaveTarget::Found::Failed:
@@ -320,11 +329,11 @@ Result Replacement::run(const QByteArray &bytes)
         return Result::CannotOpen;
     KeptCopies::sweep(QFileInfo(target_).absolutePath(), names_);
     bool tried = false;
-    const Result renamed = replaceByRename(bytes, lock, tried);
-    return tried ? renamed : rewriteInPlace(bytes, lock);
+    const Result renamed = replaceByRename(content, lock, tried);
+    return tried ? renamed : rewriteInPlace(content, lock);
 }
 
-Result Replacement::replaceByRename(const QByteArray &bytes, const SaveTarget::Lock &lock,
+Result Replacement::replaceByRename(const Content &content, const SaveTarget::Lock &lock,
                                     bool &tried)
 {
     const QByteArray native = QFile::encodeName(target_);
@@ -344,28 +353,28 @@ Result Replacement::replaceByRename(const QByteArray &bytes, const SaveTarget::L
         ::fchmod(temp.fd(), st.st_mode & 07777) != 0 || hasExtendedAttributes(temp.fd()))
         return Result::NotWritten;
     tried = true;
-    if (!writeAndSync(temp.fd(), bytes) || !temp.close() ||
+    if (!writeAndSync(temp.fd(), content) || !temp.close() ||
         ::rename(temp.path().constData(), native.constData()) != 0)
         return Result::NotWritten;
     temp.keep();
     return syncFolder(folder) ? Result::Written : Result::NotConfirmed;
 }
 
-Result Replacement::rewriteInPlace(const QByteArray &bytes, const SaveTarget::Lock &lock)
+Result Replacement::rewriteInPlace(const Content &content, const SaveTarget::Lock &lock)
 {
     const Descriptor file(::dup(lock.fd()));
     if (!file.valid())
         return Result::CannotOpen;
     const qint64 oldSize = lock.status().st_size;
-    const bool grows = bytes.size() > oldSize;
-    const auto holes = holesIn(file.get(), qMin<qint64>(bytes.size(), oldSize));
+    const bool grows = content.size > oldSize;
+    const auto holes = holesIn(file.get(), qMin<qint64>(content.size, oldSize));
     // Only while the file holds its old content.
     const auto giveBackRoom = [&] {
         punchHoles(file.get(), holes);
         if (grows)
             releaseRoom(file.get(), oldSize);
     };
-    if (!reserveRoom(file.get(), bytes.size(), oldSize)) {
+    if (!reserveRoom(file.get(), content.size, oldSize)) {
         giveBackRoom();
         return Result::NotWritten;
     }
@@ -393,7 +402,7 @@ Result Replacement::rewriteInPlace(const QByteArray &bytes, const SaveTarget::Lo
         giveBackRoom();
         return Result::NotWritten;
     }
-    if (writeAndSync(file.get(), bytes)) {
+    if (writeAndSync(file.get(), content)) {
         if (copy.remove())
             return Result::Written;
         copy.keep();
@@ -411,14 +420,14 @@ Result Replacement::rewriteInPlace(const QByteArray &bytes, const SaveTarget::Lo
     return Result::CopyKept;
 }
 
-Result Replacement::createNew(const QByteArray &bytes)
+Result Replacement::createNew(const Content &content)
 {
     const QByteArray native = QFile::encodeName(target_);
     Descriptor file(
         ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!file.valid() || ::flock(file.get(), LOCK_EX) != 0)
         return Result::CannotOpen;
-    if (!writeAndSync(file.get(), bytes)) {
+    if (!writeAndSync(file.get(), content)) {
         ::unlink(native.constData());
         return Result::NotWritten;
     }
@@ -427,10 +436,10 @@ Result Replacement::createNew(const QByteArray &bytes)
 
 } // namespace
 
-Result replace(const Request &request, const QByteArray &bytes, QString &copyPath)
+Result replace(const Request &request, const Content &content, QString &copyPath)
 {
     Replacement replacement(request);
-    const Result result = replacement.run(bytes);
+    const Result result = replacement.run(content);
     copyPath = replacement.copyPath();
     return result;
 }
