@@ -182,16 +182,20 @@ int saveCase(const QString &source, const QString &target)
         synced.close();
         plainSynced << timer.nsecsElapsed() / 1e6;
     }
-    // Where our time goes: encoding the text, then the safe write (beside,
-    // fsync, replace).
+    // Where our time goes: the pass that checks and counts the bytes, then
+    // the safe write (beside, fsync, replace) as the text is encoded again
+    // a piece at a time.
     QList<double> encoding, writing;
+    const TextStore &store = scene.form.RichE->store();
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer timer;
         timer.start();
-        DocumentCodec::Encoder encoder = encodeForSave(scene.form.RichE->store());
+        const SaveMeasure measure = measureForSave(store);
         encoding << timer.nsecsElapsed() / 1e6;
         timer.restart();
-        DocumentFile::write(target, encoder);
+        DocumentFile::write(target, {measure.bytes, [&](const ReplaceFile::Content::Sink &sink) {
+                                         return produceForSave(store, sink);
+                                     }});
         writing << timer.nsecsElapsed() / 1e6;
     }
     report("encoding_ms", median(encoding));
@@ -254,13 +258,14 @@ int parent()
     QFile(target).open(QIODevice::WriteOnly);
     const auto save = runChild({QStringLiteral("--save"), large, target});
     std::printf("\nSave of 10 MB (median of 5):\n");
-    std::printf("  ours (encode the text run by run, write beside, fsync, replace): %.1f ms\n",
+    std::printf("  ours (check and count, then encode a piece at a time, write beside, fsync, "
+                "replace): %.1f ms\n",
                 save.value("ours_ms"));
     std::printf("  plain QFile write of the same bytes:         %.1f ms   ratio %.2f\n",
                 save.value("plain_ms"), save.value("ours_ms") / save.value("plain_ms"));
     std::printf("  plain QFile write plus fsync:                %.1f ms   ratio %.2f\n",
                 save.value("plain_fsync_ms"), save.value("ours_ms") / save.value("plain_fsync_ms"));
-    std::printf("  of ours: encoding the text %.1f ms, safe write of the bytes %.1f ms\n",
+    std::printf("  of ours: checking and counting %.1f ms, encoding and safe write %.1f ms\n",
                 save.value("encoding_ms"), save.value("safe_write_ms"));
     return 0;
 }
