@@ -625,11 +625,21 @@ int openDeadline(qint64 size)
     return size >= 200 * MB ? 120 : size >= 50 * MB ? 90 : 60;
 }
 
+// The first paint, with its verdict against 100 ms for ours.
+QString firstPaintText(const Figures &f, bool withGoal)
+{
+    QString text = shown(f, "first_paint_ms");
+    if (withGoal)
+        text += f.value("first_paint_ms", 1e9) <= 100 ? QStringLiteral(" met")
+                                                      : QStringLiteral(" NOT met");
+    return text;
+}
+
 void openTable(Run &run, bool with200)
 {
     line("\n## Open: to first paint and to idle (ms), peak memory (MB)");
-    line("Goals at 50 MB: ours to idle at most 0.7 x qplaintextedit; ours peak at most 0.55 x "
-         "qplaintextedit.");
+    line("Goals at 50 and 200 MB: ours to idle at most 0.25 x qplaintextedit; ours peak at most "
+         "0.4 x qplaintextedit. At any size: ours' first paint within 100 ms.");
     line("\"text in\": peak while the text goes in, before the layout grows; \"peak\": to idle.");
     line(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
              .arg(cell("text", 7), cell("editor", 15), cell("first paint", 22), cell("idle", 22),
@@ -652,13 +662,14 @@ void openTable(Run &run, bool with200)
             const Figures &f = figures[editor];
             const auto idle = ratioOf(f, "idle_ms", figures["qplaintextedit"], "idle_ms");
             const auto peak = ratioOf(f, "peak_mb", figures["qplaintextedit"], "peak_mb");
-            const bool goals = editor == "ours" && size == 50 * MB;
+            const bool goals = editor == "ours" && size >= 50 * MB;
             line(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
                      .arg(cell(sizeName(size), 7), cell(editor, 15),
-                          cell(shown(f, "first_paint_ms"), 22), cell(shown(f, "idle_ms"), 22),
-                          cell(shown(f, "open_peak_mb"), 11), cell(shown(f, "peak_mb"), 10),
-                          cell(ratioText(idle), 13), cell(goals ? verdict(idle, 0.7) : "-", 8),
-                          cell(ratioText(peak), 13), cell(goals ? verdict(peak, 0.55) : "-", 8)));
+                          cell(firstPaintText(f, editor == "ours"), 22),
+                          cell(shown(f, "idle_ms"), 22), cell(shown(f, "open_peak_mb"), 11),
+                          cell(shown(f, "peak_mb"), 10), cell(ratioText(idle), 13),
+                          cell(goals ? verdict(idle, 0.25) : "-", 8), cell(ratioText(peak), 13),
+                          cell(goals ? verdict(peak, 0.4) : "-", 8)));
         }
     }
 }
