@@ -6,6 +6,10 @@
 //   ... build/bench/bench_editor --only keys,open,lines,paste,scroll
 //                                --editors ours,area,qtextedit,qplaintextedit
 //                                --no-200 --no-former --own-window
+//                                --texts DIR --show-children
+// --texts keeps the texts in DIR (made if missing) for later runs;
+// --show-children prints each child's command line, so that one case can be
+// run again alone (under perf, say).
 // --own-window measures the main window at the size it opens with (its text
 // area then wraps the benchmark's lines into two rows), not at 900 x 700.
 // "area" is the text area of our own (TextArea) alone at the text area's size
@@ -24,6 +28,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -488,10 +493,14 @@ int runChild(const QStringList &args)
 
 using Figures = QMap<QString, double>;
 
+void line(const QString &text);
+
 const QStringList Editors = {"ours", "qtextedit", "qplaintextedit"};
 
 struct Run {
     QTemporaryDir dir;
+    QString textsDir;
+    bool showChildren = false;
     QSize areaSize;
     QString font;
     QStringList editors = Editors;
@@ -500,7 +509,9 @@ struct Run {
 
     QString file(const QString &kind, qint64 size)
     {
-        const QString path = dir.filePath(QStringLiteral("%1-%2.txt").arg(kind).arg(size));
+        const QString name = QStringLiteral("%1-%2.txt").arg(kind).arg(size);
+        const QString path =
+            textsDir.isEmpty() ? dir.filePath(name) : QDir(textsDir).filePath(name);
         if (!QFile::exists(path)) {
             QFile out(path);
             out.open(QIODevice::WriteOnly);
@@ -515,12 +526,19 @@ struct Run {
         const QString key = kind + editor + file;
         if (cache.contains(key))
             return cache[key];
+        const QStringList arguments = {"--" + kind,
+                                       editor,
+                                       file,
+                                       QString::number(areaSize.width()),
+                                       QString::number(areaSize.height()),
+                                       font,
+                                       QString::number(deadlineS * 1000)};
+        if (showChildren)
+            line("child: " + QCoreApplication::applicationFilePath() + " '" +
+                 arguments.join("' '") + "'");
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QCoreApplication::applicationFilePath(),
-                      {"--" + kind, editor, file, QString::number(areaSize.width()),
-                       QString::number(areaSize.height()), font,
-                       QString::number(deadlineS * 1000)});
+        process.start(QCoreApplication::applicationFilePath(), arguments);
         if (!process.waitForFinished((deadlineS + 20) * 1000)) {
             process.kill();
             process.waitForFinished();
@@ -761,7 +779,13 @@ int runParent(const QStringList &args)
             run.withFormerLoad = false;
         else if (args[i] == "--own-window")
             qputenv("VELMORATH_BENCH_WINDOW", "own");
+        else if (args[i] == "--texts")
+            run.textsDir = args.value(++i);
+        else if (args[i] == "--show-children")
+            run.showChildren = true;
     }
+    if (!run.textsDir.isEmpty())
+        QDir().mkpath(run.textsDir);
     // The bare widgets get the text area's size and font.
     {
         TForm1 form;

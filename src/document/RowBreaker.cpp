@@ -463,6 +463,23 @@ void RowBreaker::breakRows(QStringView text, std::vector<Row> &rows)
     breakRowsFrom(text, 0, size, true, rows);
 }
 
+void RowBreaker::breakRows(QByteArrayView bytes, std::vector<Row> &rows)
+{
+    rows.clear();
+    if (fastPath_ && latinGrows_ && bytes.size() < INT_MAX) {
+        RowList list{rows};
+        if (simpleRows(reinterpret_cast<const unsigned char *>(bytes.data()), int(bytes.size()),
+                       list, nullptr))
+            return;
+        rows.clear();
+    }
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    for (const char byte : bytes)
+        *out++ = DocumentCodec::charOf(static_cast<unsigned char>(byte));
+    breakRows(text, rows);
+}
+
 void RowBreaker::findBreaks(QStringView text)
 {
     const int size = int(text.size());
@@ -683,6 +700,61 @@ bool RowBreaker::simpleRows(const Char *text, int size, Sink &sink, std::int32_t
         spaceLength = spaceGlyphs = 0;
     };
 
+    // A word wider than the row, [start, end): layoutRow ends the row before
+    // it, finds it too wide for a row of its own and lays that row out again
+    // broken anywhere, a character taken while it fits with its overhang;
+    // so on until the rest fits, which then starts a row as any word does.
+    // Where layoutRow would meet MaxRowChars first, or spaces lead the row,
+    // the general path answers.
+    auto wideWord = [&](int start, int end, std::int64_t wordWidth) {
+        if (lineLength == 0 && spaceLength > 0)
+            return false;
+        if (lineLength > 0) {
+            std::int64_t x = lineWidth + spaceWidth;
+            int at = start;
+            while (x <= width)
+                x += metrics[std::uint8_t(text[at++])].advance;
+            if (lineLength + spaceLength + (at - start) >= MaxRowChars - 1)
+                return false;
+            if (!endRow(start, false, lineWidth + spaceWidth + wordWidth))
+                return false;
+        }
+        int at = start;
+        while (wordWidth > width) {
+            std::int64_t x = metrics[std::uint8_t(text[at])].advance;
+            // A character wider than the row takes what follows it along.
+            if (x > width)
+                return false;
+            int taken = 1;
+            for (;;) {
+                const Metrics next = metrics[std::uint8_t(text[at + taken])];
+                if (x + next.advance + next.overhang > width)
+                    break;
+                x += next.advance;
+                ++taken;
+            }
+            // Where the first pass finds the edge: past MaxRowChars it would
+            // have ended the row there instead.
+            std::int64_t edge = x;
+            int crossing = taken;
+            while (edge <= width)
+                edge += metrics[std::uint8_t(text[at + crossing++])].advance;
+            if (crossing >= MaxRowChars - 1)
+                return false;
+            sink.add(taken, taken, false);
+            firstRow = false;
+            at += taken;
+            rowStart = at;
+            wordWidth -= x;
+        }
+        if (end - at >= MaxRowChars - 1)
+            return false;
+        lineWidth = wordWidth;
+        lineLength = lineGlyphs = end - at;
+        acceptedOverhang = metrics[std::uint8_t(text[end - 1])].overhang;
+        return true;
+    };
+
     int pos = 0;
     SimpleClass kind = size > 0 ? simpleClass(text[0]) : NotSimple;
     while (pos < size) {
@@ -751,6 +823,11 @@ bool RowBreaker::simpleRows(const Char *text, int size, Sink &sink, std::int32_t
                     break;
                 if (BreaksBefore[current][kind])
                     break;
+            }
+            if (wordWidth > width) {
+                if (!wideWord(wordStart, pos, wordWidth))
+                    return false;
+                continue;
             }
             const int length = pos - wordStart;
             const Metrics last = metrics[std::uint8_t(text[pos - 1])];

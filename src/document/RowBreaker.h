@@ -62,6 +62,9 @@ public:
     int countRows(QByteArrayView bytes, std::int32_t *needed = nullptr);
     bool fitsWidth(std::int32_t needed) const;
     void breakRows(QStringView text, std::vector<Row> &rows);
+    // The same for a paragraph in the file's bytes: decoded only where the
+    // one pass cannot answer.
+    void breakRows(QByteArrayView bytes, std::vector<Row> &rows);
 
     // Rows of part of a paragraph, from the offset `from` of `window` (a row
     // start) up to the first row that reaches `until`. Break opportunities

@@ -1,6 +1,5 @@
 #include "textarea/RowJobs.h"
 
-#include "document/TextStoreBytes.h"
 #include "platform/ThreadPriority.h"
 
 #include <QMutexLocker>
@@ -93,9 +92,7 @@ RowJobResult countBytes(const RowJob &job, RowBreaker &breaker, RowJobResult res
         const QByteArrayView paragraph(data + at, end - at);
         result.longest = std::max(result.longest, paragraph.size());
         if (paragraph.size() >= job.longParagraph) {
-            QString text;
-            TextStoreBytes::decode(job.bytes, at, end, text);
-            breaker.breakRows(text, rows);
+            breaker.breakRows(paragraph, rows);
             result.rows.push_back(0);
             result.longStarts.emplace_back(p, rowStarts(rows));
         } else {

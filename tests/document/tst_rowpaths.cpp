@@ -145,6 +145,13 @@ void TestRowPaths::onePassAgreesWithGeneralPath_data()
     QTest::newRow("Latin-1 signs, wide letters")
         << QStringLiteral("\u00d7\u00f7\u00aa\u00b0\u00b5\u00bf\u00a1 WMm w @ \u00ff") << 300;
     QTest::newRow("one long paragraph") << QStringLiteral("casa de p\u00e3o \t") << 5000;
+    // Words wider than the row, broken anywhere, now and then after others.
+    QTest::newRow("words wider than the row")
+        << QStringLiteral("abcdefghijWmil\u00e7\u00e3\u00c9.,-!?\"'12") << 1500;
+    QTest::newRow("wide words between short ones")
+        << QStringLiteral("mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmiiiiiiiiiiiiiii \tab") << 3000;
+    QTest::newRow("spaces before a wide word")
+        << QStringLiteral("mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm ") << 600;
 }
 
 // The general path (held to Qt's layout by tst_engine and bothAgreeWithQt)
@@ -178,6 +185,13 @@ void TestRowPaths::onePassAgreesWithGeneralPath()
                                         .arg(neededFromBytes)
                                         .arg(fromText)
                                         .arg(neededFromText)));
+                std::vector<RowBreaker::Row> fromTextRows, fromBytesRows;
+                breaker.setFastPath(false);
+                breaker.breakRows(text, fromTextRows);
+                breaker.setFastPath(true);
+                breaker.breakRows(QByteArrayView(bytes), fromBytesRows);
+                QCOMPARE(rowsOf(fromBytesRows) + QLatin1Char(' ') + context(text, font, width),
+                         rowsOf(fromTextRows) + QLatin1Char(' ') + context(text, font, width));
             }
         }
     }
@@ -204,6 +218,12 @@ void TestRowPaths::bothAgreeWithQt_data()
         "onze \u00a0doze treze\u00a0\u00a0 catorze quinze dezesseis");
     QTest::newRow("word wider than the row")
         << QStringLiteral("ab ") + QString(300, QLatin1Char('m')) + QStringLiteral(" cd ef");
+    QTest::newRow("a line without spaces")
+        << QStringLiteral("a\u00e7\u00e3ocora\u00e7\u00e3o\u00e9p\u00e3oav\u00f4crian\u00e7a")
+               .repeated(60);
+    QTest::newRow("a wide word after a hyphen and a tab")
+        << QStringLiteral("ab-") + QString(700, QLatin1Char('W')) + QStringLiteral("\t") +
+               QString(900, QLatin1Char('i')) + QStringLiteral(" fim");
     QTest::newRow("numbers and separators")
         << QStringLiteral("Em 12.05, 3 casas; 4:5 e 1,5 litros: total 99.");
 }
