@@ -11,9 +11,9 @@
 #include "document/CaretText.h"
 #include "document/DocumentCodec.h"
 #include "document/DocumentFile.h"
-#include "document/SaveBytes.h"
 #include "mainwindow/Editor.h"
 #include "textarea/RichEdit.h"
+#include "textarea/SaveBytes.h"
 #include "widgets/StatusLine.h"
 
 #include "ProcessFigures.h"

@@ -6,9 +6,9 @@
 // platform to take its text area's row width):
 //   HOME=$(mktemp -d) nice build/bench/bench_rowbreaker
 #include "document/DocumentCodec.h"
-#include "document/RowBreaker.h"
 #include "mainwindow/Editor.h"
 #include "textarea/RichEdit.h"
+#include "textarea/RowBreaker.h"
 
 #include "BenchText.h"
 #include "ProcessFigures.h"

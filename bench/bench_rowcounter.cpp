@@ -13,11 +13,11 @@
 // counts came in: with two threads both cores are busy counting.
 #include "BenchText.h"
 #include "document/DocumentCodec.h"
-#include "document/RowBreaker.h"
-#include "document/TextStore.h"
 #include "mainwindow/Editor.h"
 #include "textarea/RichEdit.h"
+#include "textarea/RowBreaker.h"
 #include "textarea/RowCounter.h"
+#include "textarea/TextStore.h"
 
 #include "ProcessFigures.h"
 

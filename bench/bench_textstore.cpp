@@ -11,9 +11,9 @@
 // file's bytes are read before the clock starts in every case but "read".
 #include "document/DocumentCodec.h"
 #include "document/DocumentFile.h"
-#include "document/EditHistory.h"
-#include "document/ParagraphAlignments.h"
-#include "document/TextStore.h"
+#include "textarea/EditHistory.h"
+#include "textarea/ParagraphAlignments.h"
+#include "textarea/TextStore.h"
 
 #include "BenchText.h"
 #include "ProcessFigures.h"

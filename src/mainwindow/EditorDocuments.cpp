@@ -8,13 +8,13 @@
 #include "document/DocumentFile.h"
 #include "document/FileDialogs.h"
 #include "document/OpenLimit.h"
-#include "document/PrintCopy.h"
-#include "document/SaveBytes.h"
 #include "document/SaveCopies.h"
 #include "mainwindow/WindowTitle.h"
 #include "platform/Memory.h"
 #include "platform/PrintSpooler.h"
+#include "textarea/PrintCopy.h"
 #include "textarea/RichEdit.h"
+#include "textarea/SaveBytes.h"
 #include "widgets/StatusLine.h"
 
 #include <QAction>

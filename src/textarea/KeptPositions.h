@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/TextStore.h"
+#include "textarea/TextStore.h"
 
 #include <initializer_list>
 #include <vector>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "document/RowBreaker.h"
-#include "document/TextStore.h"
+#include "textarea/RowBreaker.h"
 #include "textarea/RowCounts.h"
 #include "textarea/RowJobs.h"
+#include "textarea/TextStore.h"
 
 #include <QFont>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/RowBreaker.h"
+#include "textarea/RowBreaker.h"
 
 #include <QByteArray>
 #include <QMutex>

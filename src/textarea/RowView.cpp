@@ -1,7 +1,7 @@
 #include "textarea/RowView.h"
 
-#include "document/ParagraphAlignments.h"
-#include "document/TextStore.h"
+#include "textarea/ParagraphAlignments.h"
+#include "textarea/TextStore.h"
 
 #include <QPainter>
 #include <QTextCharFormat>

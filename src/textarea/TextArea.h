@@ -1,12 +1,12 @@
 #pragma once
 
-#include "document/EditHistory.h"
-#include "document/ParagraphAlignments.h"
-#include "document/TextStore.h"
+#include "textarea/EditHistory.h"
 #include "textarea/KeptPositions.h"
+#include "textarea/ParagraphAlignments.h"
 #include "textarea/RowCounter.h"
 #include "textarea/RowView.h"
 #include "textarea/TextBoundaries.h"
+#include "textarea/TextStore.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>

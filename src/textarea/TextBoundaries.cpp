@@ -1,6 +1,6 @@
 #include "textarea/TextBoundaries.h"
 
-#include "document/TextStore.h"
+#include "textarea/TextStore.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

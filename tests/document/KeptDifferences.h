@@ -2,7 +2,7 @@
 // the area does not follow on purpose.
 #pragma once
 
-#include "document/RowBreaker.h"
+#include "textarea/RowBreaker.h"
 
 #include <QScrollBar>
 #include <QTextBlock>

@@ -3,7 +3,7 @@
 #include "document/tst_documents_fixture.h"
 
 #include "PdfTools.h"
-#include "document/PrintBreaks.h"
+#include "textarea/PrintBreaks.h"
 
 #include <QMessageBox>
 #include <QPrintDialog>

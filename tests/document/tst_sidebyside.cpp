@@ -29,7 +29,7 @@
 #include "document/tst_documents_fixture.h"
 #include "textarea/AreaTwin.h"
 
-#include "document/RowBreaker.h"
+#include "textarea/RowBreaker.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

@@ -3,7 +3,7 @@
 // anywhere, the area's font without kerning, its frame and palette.
 #pragma once
 
-#include "document/RowBreaker.h"
+#include "textarea/RowBreaker.h"
 #include "textarea/TextArea.h"
 
 #include <QTextEdit>

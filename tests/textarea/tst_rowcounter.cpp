@@ -4,11 +4,11 @@
 // edited meanwhile; and its estimates before the counts arrive.
 #include "TestSupport.h"
 #include "document/DocumentCodec.h"
-#include "document/EditHistory.h"
-#include "document/ParagraphAlignments.h"
 #include "document/SideBySideTexts.h"
-#include "document/TextStore.h"
+#include "textarea/EditHistory.h"
+#include "textarea/ParagraphAlignments.h"
 #include "textarea/RowCounter.h"
+#include "textarea/TextStore.h"
 
 #include <QRandomGenerator>
 #include <QSignalSpy>

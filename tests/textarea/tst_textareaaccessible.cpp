@@ -7,8 +7,8 @@
 //
 // Events reach an update handler only while a reader listens: the test runs
 // on an accessibility bus of its own (tests/CMakeLists.txt).
-#include "document/RowBreaker.h"
 #include "textarea/AreaTwin.h"
+#include "textarea/RowBreaker.h"
 #include "textarea/TextArea.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -3,8 +3,8 @@
 // committed, committed text as its own undo step, a selection composed
 // over, tabs typed, and the editing keys the area keeps from the window's
 // shortcuts.
-#include "document/RowBreaker.h"
 #include "textarea/AreaTwin.h"
+#include "textarea/RowBreaker.h"
 #include "textarea/TextArea.h"
 
 #include <QAction>

@@ -10,9 +10,9 @@
 // prints each step, VELMORATH_TWIN_PICTURES names a folder for the two
 // pictures of a difference.
 #include "document/KeptDifferences.h"
-#include "document/RowBreaker.h"
 #include "document/SideBySideTexts.h"
 #include "textarea/AreaTwin.h"
+#include "textarea/RowBreaker.h"
 #include "textarea/TextArea.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/TextStoreBytes.h"
+#include "textarea/TextStoreBytes.h"
 
 #include <QByteArray>
 #include <QList>

@@ -2,10 +2,10 @@
 // carried into it, break opportunities in long runs, the text left alone.
 #include "TestSupport.h"
 
-#include "document/ParagraphAlignments.h"
-#include "document/PrintBreaks.h"
-#include "document/PrintCopy.h"
-#include "document/TextStore.h"
+#include "textarea/ParagraphAlignments.h"
+#include "textarea/PrintBreaks.h"
+#include "textarea/PrintCopy.h"
+#include "textarea/TextStore.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

@@ -5,7 +5,7 @@
 #include "TestSupport.h"
 
 #include "document/DocumentCodec.h"
-#include "document/RowBreaker.h"
+#include "textarea/RowBreaker.h"
 
 #include <QRandomGenerator>
 #include <QTextLayout>

@@ -2,7 +2,7 @@
 // paragraphs as QTextEdit counts them, and edits against a plain string.
 #include "TestSupport.h"
 #include "document/DocumentCodec.h"
-#include "document/TextStore.h"
+#include "textarea/TextStore.h"
 
 #include <QRandomGenerator>
 #include <QTextBlock>

@@ -2,7 +2,7 @@
 // breaker on every short string of the characters it has to tell apart.
 #include "TestSupport.h"
 
-#include "document/RowBreaker.h"
+#include "textarea/RowBreaker.h"
 
 #include <QTextBoundaryFinder>
 #include <vector>

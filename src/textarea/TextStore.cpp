@@ -1,4 +1,4 @@
-#include "document/TextStore.h"
+#include "textarea/TextStore.h"
 
 #include <algorithm>
 #include <utility>

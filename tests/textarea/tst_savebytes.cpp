@@ -3,8 +3,8 @@
 // handed over in pieces.
 #include "TestSupport.h"
 
-#include "document/SaveBytes.h"
-#include "document/TextStore.h"
+#include "textarea/SaveBytes.h"
+#include "textarea/TextStore.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

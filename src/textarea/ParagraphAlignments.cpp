@@ -1,4 +1,4 @@
-#include "document/ParagraphAlignments.h"
+#include "textarea/ParagraphAlignments.h"
 
 #include <algorithm>
 

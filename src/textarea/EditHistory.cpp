@@ -1,7 +1,7 @@
-#include "document/EditHistory.h"
+#include "textarea/EditHistory.h"
 
-#include "document/ParagraphAlignments.h"
-#include "document/TextStore.h"
+#include "textarea/ParagraphAlignments.h"
+#include "textarea/TextStore.h"
 
 #include <QChar>
 #include <algorithm>

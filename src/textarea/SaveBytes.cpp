@@ -1,6 +1,6 @@
-#include "document/SaveBytes.h"
+#include "textarea/SaveBytes.h"
 
-#include "document/TextStore.h"
+#include "textarea/TextStore.h"
 
 #include <QTextBlock>
 #include <QTextDocument>

@@ -1,8 +1,8 @@
-#include "document/PrintCopy.h"
+#include "textarea/PrintCopy.h"
 
-#include "document/ParagraphAlignments.h"
-#include "document/PrintBreaks.h"
-#include "document/TextStore.h"
+#include "textarea/ParagraphAlignments.h"
+#include "textarea/PrintBreaks.h"
+#include "textarea/TextStore.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

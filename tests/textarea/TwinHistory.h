@@ -4,9 +4,9 @@
 #pragma once
 
 #include "document/DocumentCodec.h"
-#include "document/EditHistory.h"
-#include "document/ParagraphAlignments.h"
-#include "document/TextStore.h"
+#include "textarea/EditHistory.h"
+#include "textarea/ParagraphAlignments.h"
+#include "textarea/TextStore.h"
 
 #include <QTest>
 #include <QTextBlock>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "document/ParagraphAlignments.h"
-#include "document/TextStore.h"
+#include "textarea/ParagraphAlignments.h"
+#include "textarea/TextStore.h"
 
 #include <QStringView>
 #include <QtGlobal>

@@ -1,6 +1,6 @@
-#include "document/PrintBreaks.h"
+#include "textarea/PrintBreaks.h"
 
-#include "document/RowBreaker.h"
+#include "textarea/RowBreaker.h"
 
 namespace velmorath::PrintBreaks {
 

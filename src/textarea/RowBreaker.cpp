@@ -1,4 +1,4 @@
-#include "document/RowBreaker.h"
+#include "textarea/RowBreaker.h"
 
 #include "document/DocumentCodec.h"
 

@@ -1,4 +1,4 @@
-#include "document/TextStoreBytes.h"
+#include "textarea/TextStoreBytes.h"
 
 #include "document/DocumentCodec.h"
 
