@@ -343,6 +343,8 @@ void openCase(const ChildOptions &options)
     FirstPaint painted(*subject, clock);
     clock.start();
     subject->open(options.file, decoded);
+    // From here keys reach the text.
+    report("input_ms", clock.nsecsElapsed() / 1e6);
     // The peak of getting the text in, before the layout grows in the
     // background.
     report("open_peak_mb", (statusKb("VmHWM:") - before) / 1024.0);
@@ -659,10 +661,12 @@ void openTable(Run &run, bool with200)
     line("Goals at 50 and 200 MB: ours to idle at most 0.25 x qplaintextedit; ours peak at most "
          "0.4 x qplaintextedit. At any size: ours' first paint within 100 ms.");
     line("\"text in\": peak while the text goes in, before the layout grows; \"peak\": to idle.");
-    line(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
-             .arg(cell("text", 7), cell("editor", 15), cell("first paint", 22), cell("idle", 22),
-                  cell("text in MB", 11), cell("peak MB", 10), cell("idle x plain", 13),
-                  cell("goal", 8), cell("peak x plain", 13), cell("goal", 8)));
+    line("\"input\": the open call returned, so that keys reach the text.");
+    line(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11")
+             .arg(cell("text", 7), cell("editor", 15), cell("first paint", 22), cell("input", 10),
+                  cell("idle", 22), cell("text in MB", 11), cell("peak MB", 10),
+                  cell("idle x plain", 13), cell("goal", 8), cell("peak x plain", 13),
+                  cell("goal", 8)));
     QList<qint64> sizes = {1 * MB, 10 * MB, 50 * MB};
     if (with200)
         sizes << 200 * MB;
@@ -681,13 +685,13 @@ void openTable(Run &run, bool with200)
             const auto idle = ratioOf(f, "idle_ms", figures["qplaintextedit"], "idle_ms");
             const auto peak = ratioOf(f, "peak_mb", figures["qplaintextedit"], "peak_mb");
             const bool goals = editor == "ours" && size >= 50 * MB;
-            line(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
+            line(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11")
                      .arg(cell(sizeName(size), 7), cell(editor, 15),
                           cell(firstPaintText(f, editor == "ours"), 22),
-                          cell(shown(f, "idle_ms"), 22), cell(shown(f, "open_peak_mb"), 11),
-                          cell(shown(f, "peak_mb"), 10), cell(ratioText(idle), 13),
-                          cell(goals ? verdict(idle, 0.25) : "-", 8), cell(ratioText(peak), 13),
-                          cell(goals ? verdict(peak, 0.4) : "-", 8)));
+                          cell(shown(f, "input_ms"), 10), cell(shown(f, "idle_ms"), 22),
+                          cell(shown(f, "open_peak_mb"), 11), cell(shown(f, "peak_mb"), 10),
+                          cell(ratioText(idle), 13), cell(goals ? verdict(idle, 0.25) : "-", 8),
+                          cell(ratioText(peak), 13), cell(goals ? verdict(peak, 0.4) : "-", 8)));
         }
     }
 }

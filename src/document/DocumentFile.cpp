@@ -111,15 +111,15 @@ void readEachPiece(const QString &fileName, const OpenedForReading &opened, Take
 } // namespace
 
 QList<QByteArray> readPieces(const QString &fileName, const ReadProgress &progress,
-                             const std::function<void(const QByteArray &piece)> &first)
+                             const std::function<void(const QByteArray &piece)> &each)
 {
     const OpenedForReading opened = openForReading(fileName);
     try {
         QList<QByteArray> pieces;
         readEachPiece(fileName, opened, [&](QByteArray &&piece, qint64 done) {
             pieces.append(std::move(piece));
-            if (first && pieces.size() == 1)
-                first(pieces.front());
+            if (each)
+                each(pieces.back());
             if (progress)
                 progress(done, opened.size);
         });

@@ -41,9 +41,9 @@ using ReadProgress = std::function<void(qint64 done, qint64 total)>;
 // is returned half-read (a file that shrinks meanwhile is an error). The bytes are half the size of
 // the decoded text, and a caller can drop each piece once it has used it. Running out of memory is
 // reported as an error too.
-// `first` sees the first piece as soon as it is read.
+// `each` sees every piece as soon as it is read.
 QList<QByteArray> readPieces(const QString &fileName, const ReadProgress &progress = {},
-                             const std::function<void(const QByteArray &piece)> &first = {});
+                             const std::function<void(const QByteArray &piece)> &each = {});
 
 // The whole file as text, or an error; nothing is returned half-read. Running
 // out of memory is reported as an error too.

@@ -32,6 +32,19 @@ qint64 largest(qint64 bytes, qint64 paragraphs, const Memory::Room &room);
 // of the commoner kind.
 qint64 paragraphsIn(const QList<QByteArray> &pieces);
 
+// The same, a piece at a time: counted as each piece is read, while its
+// bytes are still in the processor's cache, it costs a fraction of a pass
+// over the whole file afterwards.
+class ParagraphCount {
+public:
+    void add(const QByteArray &piece);
+    qint64 paragraphs() const;
+
+private:
+    qint64 feeds_ = 0;
+    qint64 returns_ = 0;
+};
+
 // Refuses a file the text area cannot hold: raises CommandError with the
 // file's size and the limit, in Portuguese.
 void check(const QString &fileName, qint64 bytes, qint64 paragraphs, const Memory::Room &room);

@@ -111,13 +111,16 @@ void TForm1::loadDocument(const QString &fileName)
     // The file is read whole before the text area is touched, so a failed
     // read changes nothing on screen. The area holds the bytes as read.
     std::unique_ptr<RichEdit> preview;
+    OpenLimit::ParagraphCount paragraphs;
     QList<QByteArray> pieces = DocumentFile::readPieces(
         fileName, [&](qint64 done, qint64) { work.step(done); },
-        [&](const QByteArray &first) {
-            if (first.size() < size)
-                preview = previewOver(RichE, first);
+        [&, first = true](const QByteArray &piece) mutable {
+            paragraphs.add(piece);
+            if (first && piece.size() < size)
+                preview = previewOver(RichE, piece);
+            first = false;
         });
-    OpenLimit::check(fileName, size, OpenLimit::paragraphsIn(pieces), Memory::available());
+    OpenLimit::check(fileName, size, paragraphs.paragraphs(), Memory::available());
     RichE->setStore(TextStore(pieces));
 }
 

@@ -14,6 +14,8 @@ class TestOpenLimit : public QObject {
 private slots:
     void limitFollowsTheMakeOfTheFile_data();
     void limitFollowsTheMakeOfTheFile();
+    void paragraphsCountTheCommonerLineEnd_data();
+    void paragraphsCountTheCommonerLineEnd();
 };
 
 // The limit is what the room holds at 2 bytes a byte and 24 a paragraph
@@ -47,6 +49,47 @@ void TestOpenLimit::limitFollowsTheMakeOfTheFile()
     QFETCH(qint64, addressSpace);
     QFETCH(qint64, largest);
     QCOMPARE(OpenLimit::largest(bytes, paragraphs, {system, addressSpace}), largest);
+}
+
+// One more than the line feeds or the carriage returns, whichever are more,
+// over every piece; bytes with the high bit set never count as either.
+void TestOpenLimit::paragraphsCountTheCommonerLineEnd_data()
+{
+    QTest::addColumn<QList<QByteArray>>("pieces");
+    QTest::addColumn<qint64>("paragraphs");
+    QTest::newRow("nothing") << QList<QByteArray>{} << qint64(1);
+    QTest::newRow("short, no line end") << QList<QByteArray>{"abc"} << qint64(1);
+    QTest::newRow("CR LF") << QList<QByteArray>{"linha um\r\nlinha dois\r\n"} << qint64(3);
+    QTest::newRow("lone LF beyond CR")
+        << QList<QByteArray>{"a\nb\nc\rd\n", "\n\n\n\n\n\n\n\n\n"} << qint64(13);
+    QTest::newRow("lone CR beyond LF")
+        << QList<QByteArray>{QByteArray(17, '\r') + "x\n"} << qint64(18);
+    // 0x0A and 0x0D with the high bit: 0x8A, 0x8D; and bytes one off.
+    QTest::newRow("near misses") << QList<QByteArray>{QByteArray("\x8a\x8d\x0b\x0c\x0e\x09\xff\x00"
+                                                                 "\x8a\x8d\x8a\x8d\n\x80\x7f\r",
+                                                                 16)}
+                                 << qint64(2);
+    // More than 255 words of eight bytes, each byte a line end: the counts
+    // of one pass outgrow a byte.
+    QTest::newRow("a long run of line feeds")
+        << QList<QByteArray>{QByteArray(8 * 300 + 5, '\n'), QByteArray(100, '\r')}
+        << qint64(8 * 300 + 5 + 1);
+    QTest::newRow("a long run of carriage returns")
+        << QList<QByteArray>{QByteArray(100, '\n'), QByteArray(8 * 400 + 3, '\r')}
+        << qint64(8 * 400 + 3 + 1);
+    QTest::newRow("every byte, twice, across pieces") << [] {
+        QByteArray all;
+        for (int b = 0; b < 256; ++b)
+            all += char(b);
+        return QList<QByteArray>{all.left(100), all.mid(100), all + all.left(13)};
+    }() << qint64(4);
+}
+
+void TestOpenLimit::paragraphsCountTheCommonerLineEnd()
+{
+    QFETCH(QList<QByteArray>, pieces);
+    QFETCH(qint64, paragraphs);
+    QCOMPARE(OpenLimit::paragraphsIn(pieces), paragraphs);
 }
 
 VELMORATH_TEST_MAIN(TestOpenLimit)
