@@ -3,7 +3,7 @@
 //
 // Run (needs an X server), everything or a subset:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_editor
-//   ... build/bench/bench_editor --only keys,open,lines,paste,scroll
+//   ... build/bench/bench_editor --only keys,open,lines,paste,scroll,reader
 //                                --editors ours,area,qtextedit,qplaintextedit
 //                                --no-200 --no-former --own-window
 //                                --texts DIR --show-children
@@ -26,6 +26,7 @@
 
 #include "ProcessFigures.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -34,6 +35,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -462,6 +464,31 @@ void scrollCase(const ChildOptions &options)
     report("reached_end", bar->value() == bar->maximum() ? 1 : 0);
 }
 
+// A character typed at the end after 2,000 typed at scattered places, so
+// that the text is in many pieces; the parent runs it without and with a
+// screen reader listening (an accessibility bus that says one does), for
+// what telling a reader of each edit costs.
+void readerCase(const ChildOptions &options)
+{
+    auto subject = makeSubject(options);
+    openAndSettle(*subject, options);
+    QAbstractScrollArea *area = subject->area();
+    area->activateWindow();
+    area->setFocus();
+    QRandomGenerator random(20261218);
+    for (int edit = 0; edit < 2000; ++edit) {
+        subject->placeCaret(qsizetype(random.bounded(quint64(subject->length()))));
+        QTest::keyClick(area, 'x');
+    }
+    settle();
+    subject->placeCaret(subject->length());
+    QList<double> typed;
+    for (int round = 0; round < 30; ++round)
+        typed << timedKey(area, Qt::Key_A, 'a');
+    report("key_us", median(typed));
+    report("reader_listening", QAccessible::isActive() ? 1 : 0);
+}
+
 int runChild(const QStringList &args)
 {
     ChildOptions options;
@@ -486,6 +513,8 @@ int runChild(const QStringList &args)
         keysCase(options);
     else if (kind == "scroll")
         scrollCase(options);
+    else if (kind == "reader")
+        readerCase(options);
     std::printf("finished=1\n");
     std::fflush(stdout);
     return 0;
@@ -523,9 +552,11 @@ struct Run {
     }
 
     // One case in a fresh child; cached, as several tables share baselines.
-    Figures child(const QString &kind, const QString &editor, const QString &file, int deadlineS)
+    // `reader`: the child runs where a screen reader listens.
+    Figures child(const QString &kind, const QString &editor, const QString &file, int deadlineS,
+                  bool reader = false)
     {
-        const QString key = kind + editor + file;
+        const QString key = kind + editor + file + (reader ? "reader" : "");
         if (cache.contains(key))
             return cache[key];
         const QStringList arguments = {"--" + kind,
@@ -540,7 +571,11 @@ struct Run {
                  arguments.join("' '") + "'");
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QCoreApplication::applicationFilePath(), arguments);
+        if (reader)
+            process.start(QStringLiteral(VELMORATH_ACCESSIBILITY_BUS),
+                          QStringList{QCoreApplication::applicationFilePath()} + arguments);
+        else
+            process.start(QCoreApplication::applicationFilePath(), arguments);
         if (!process.waitForFinished((deadlineS + 20) * 1000)) {
             process.kill();
             process.waitForFinished();
@@ -767,9 +802,30 @@ void scrollTable(Run &run)
     }
 }
 
+void readerTable(Run &run)
+{
+    line("\n## A screen reader listening: a character typed at the end of 10 MB after 2,000 "
+         "typed at scattered places, median us");
+    line(QStringLiteral("%1 %2 %3 %4")
+             .arg(cell("editor", 15), cell("no reader", 22), cell("reader listening", 22),
+                  cell("x no reader", 12)));
+    for (const QString &editor : run.editors) {
+        const QString file = run.file("lines", 10 * MB);
+        const Figures alone = run.child("reader", editor, file, 120);
+        const Figures heard = run.child("reader", editor, file, 120, true);
+        const bool listened = heard.value("reader_listening") > 0;
+        line(QStringLiteral("%1 %2 %3 %4")
+                 .arg(cell(editor, 15), cell(shown(alone, "key_us"), 22),
+                      cell(listened ? shown(heard, "key_us") : QStringLiteral("no reader bus"), 22),
+                      cell(listened ? ratioText(ratioOf(heard, "key_us", alone, "key_us"))
+                                    : QStringLiteral("-"),
+                           12)));
+    }
+}
+
 int runParent(const QStringList &args)
 {
-    QStringList only = {"keys", "open", "lines", "paste", "scroll"};
+    QStringList only = {"keys", "open", "lines", "paste", "scroll", "reader"};
     bool with200 = true;
     Run run;
     for (int i = 1; i < args.size(); ++i) {
@@ -820,6 +876,8 @@ int runParent(const QStringList &args)
         pasteTable(run);
     if (only.contains("scroll"))
         scrollTable(run);
+    if (only.contains("reader"))
+        readerTable(run);
     line(QStringLiteral("\nWhole run: %1 s").arg(total.elapsed() / 1000));
     return 0;
 }
@@ -831,7 +889,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     const QString first = args.value(1);
-    if (first == "--open" || first == "--paste" || first == "--keys" || first == "--scroll")
+    if (first == "--open" || first == "--paste" || first == "--keys" || first == "--scroll" ||
+        first == "--reader")
         return runChild(args);
     return runParent(args);
 }

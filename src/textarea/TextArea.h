@@ -1,5 +1,6 @@
 #pragma once
 
+#include "textarea/ChangedRange.h"
 #include "textarea/EditHistory.h"
 #include "textarea/KeptPositions.h"
 #include "textarea/ParagraphAlignments.h"
@@ -30,6 +31,8 @@ public:
 
     // ---- the text
     const TextStore &store() const { return store_; }
+    // What the edits since it was last asked changed of the text.
+    ChangedRange::Change takeChange() { return changes_.take(); }
     qsizetype length() const { return store_.length(); }
     QString text(qsizetype from, qsizetype count) const { return store_.text(from, count); }
     // As QTextEdit gives it: line separators as line ends, no-break spaces
@@ -191,6 +194,8 @@ private:
     qsizetype lineEnd_ = -1;
     // Both follow edits, as Qt's control keeps them in cursors.
     KeptPositions marks_{store_, {&wordStart_, &wordEnd_, &lineStart_, &lineEnd_}};
+    // What each edit changed, for screen readers (TextAreaAccessible).
+    ChangedRange changes_{store_};
     bool selecting_ = false; // the left button is down, selecting
     bool mightDrag_ = false; // pressed on the selection
     QPoint dragStart_;

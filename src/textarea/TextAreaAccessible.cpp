@@ -9,7 +9,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
-#include <optional>
 #include <vector>
 
 namespace velmorath {
@@ -37,18 +36,13 @@ QString asSelected(QString text)
 
 // Tells screen readers what changed in an area: the text an edit or an
 // undo put in or took out, as QTextDocument sums it up for the step, the
-// caret and the selection. What an edit changed is found by comparing where
-// the characters came from (TextStore::spans) before and after it, so that
-// the area's many edit functions need no report of their own; caret moves
-// cost nothing of the kind.
+// caret and the selection. What an edit changed comes from the store's own
+// reports (TextArea::takeChange), so that the area's many edit functions
+// need no report of their own and an edit costs the same in any text.
 class ChangeReporter : public QObject, public QAccessible::ActivationObserver {
     Q_OBJECT
 
-    struct Change {
-        qsizetype from = 0;
-        qsizetype removed = 0;
-        qsizetype added = 0;
-    };
+    using Change = ChangedRange::Change;
 
 public:
     explicit ChangeReporter(TextArea *area) : QObject(area), area_(area)
@@ -66,13 +60,11 @@ public:
 
     void replaced()
     {
-        if (!spans_ || !QAccessible::isActive()) {
+        if (!tracking_ || !QAccessible::isActive()) {
             remember();
             return;
         }
-        qsizetype was = 0;
-        for (const TextStore::Span &span : *spans_)
-            was += span.length;
+        const qsizetype was = length_;
         remember();
         // As QTextEdit's setPlainText tells it: the old text and its end
         // out, the new one in; an empty one as QTextDocument::clear, an
@@ -98,13 +90,12 @@ public:
     // tells them.
     void edited()
     {
-        if (!spans_) {
+        if (!tracking_) {
             remember();
             return;
         }
-        std::vector<TextStore::Span> now = area_->store().spans(0, area_->length());
-        Change change = compare(*spans_, now);
-        spans_ = std::move(now);
+        Change change = area_->takeChange();
+        length_ = area_->length();
         std::vector<ParagraphAlignments::Run> aligned = alignments();
         // An undone alignment command changed no text.
         if (change.removed == 0 && change.added == 0)
@@ -116,11 +107,12 @@ public:
 private:
     void remember()
     {
-        if (QAccessible::isActive()) {
-            spans_ = area_->store().spans(0, area_->length());
+        // What was edited before is no change to tell.
+        area_->takeChange();
+        tracking_ = QAccessible::isActive();
+        if (tracking_) {
+            length_ = area_->length();
             aligned_ = alignments();
-        } else {
-            spans_.reset();
         }
     }
 
@@ -145,7 +137,7 @@ private:
     // An alignment command changes no text and is no edit of the text.
     void realign()
     {
-        if (!spans_)
+        if (!tracking_)
             return;
         std::vector<ParagraphAlignments::Run> aligned = alignments();
         const Change change = realigned(aligned_, aligned);
@@ -172,24 +164,6 @@ private:
             QAccessibleTextUpdateEvent event(area_, at, removed, added);
             QAccessible::updateAccessibility(&event);
         }
-    }
-
-    // The stretch between the characters both texts start with and those
-    // both end with, by origin.
-    static Change compare(const std::vector<TextStore::Span> &before,
-                          const std::vector<TextStore::Span> &after)
-    {
-        qsizetype lengthBefore = 0, lengthAfter = 0;
-        for (const TextStore::Span &span : before)
-            lengthBefore += span.length;
-        for (const TextStore::Span &span : after)
-            lengthAfter += span.length;
-        const qsizetype most = std::min(lengthBefore, lengthAfter);
-        const qsizetype head =
-            same(before.begin(), before.end(), after.begin(), after.end(), most, false);
-        const qsizetype tail =
-            same(before.rbegin(), before.rend(), after.rbegin(), after.rend(), most - head, true);
-        return {head, lengthBefore - head - tail, lengthAfter - head - tail};
     }
 
     // Paragraphs that took another alignment, with their ends, as
@@ -232,33 +206,10 @@ private:
         return -1;
     }
 
-    // How many characters from one end two texts share, at most `most`.
-    template <typename It>
-    static qsizetype same(It a, It aEnd, It b, It bEnd, qsizetype most, bool fromEnd)
-    {
-        qsizetype count = 0, intoA = 0, intoB = 0;
-        while (a != aEnd && b != bEnd && count < most) {
-            // Origins run up a span; from the end they run down it.
-            const qsizetype originA =
-                fromEnd ? a->origin + a->length - 1 - intoA : a->origin + intoA;
-            const qsizetype originB =
-                fromEnd ? b->origin + b->length - 1 - intoB : b->origin + intoB;
-            if (originA != originB)
-                break;
-            const qsizetype step = std::min({a->length - intoA, b->length - intoB, most - count});
-            count += step;
-            intoA += step;
-            intoB += step;
-            if (intoA == a->length)
-                ++a, intoA = 0;
-            if (intoB == b->length)
-                ++b, intoB = 0;
-        }
-        return count;
-    }
-
     TextArea *area_;
-    std::optional<std::vector<TextStore::Span>> spans_;
+    // Whether edits are being told: only while a screen reader listens.
+    bool tracking_ = false;
+    qsizetype length_ = 0; // the text's length when last told
     std::vector<ParagraphAlignments::Run> aligned_;
 };
 
