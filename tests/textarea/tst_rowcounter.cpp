@@ -367,11 +367,16 @@ void TestRowCounter::countingStartsAtTheFocus()
     counter.setLayout(areaFont(), 518);
     counter.setFocusParagraph(focus);
     QCOMPARE(counter.focusParagraph(), focus);
-    // Each count taken in as it comes.
-    for (int wait = 0; !counter.isCounted(focus) && wait < 60000; ++wait)
+    // Counts taken in as they come: the first paragraph is never seen
+    // counted while the view's is not. (Only what is seen counts: on a busy
+    // machine the test may wake only once both jobs are in.)
+    bool firstBeforeFocus = false;
+    for (int wait = 0; !counter.isCounted(focus) && wait < 60000; ++wait) {
         QTest::qWait(1);
+        firstBeforeFocus = firstBeforeFocus || (counter.isCounted(0) && !counter.isCounted(focus));
+    }
     QVERIFY(counter.isCounted(focus));
-    QVERIFY2(!counter.isCounted(0), "the first paragraph was counted before the view's");
+    QVERIFY2(!firstBeforeFocus, "the first paragraph was counted before the view's");
     // Whenever counts arrive, the last paragraph is not counted before the
     // first: the paragraphs above the view come before those below it.
     const qsizetype last = store.paragraphCount() - 1;
@@ -667,6 +672,8 @@ void TestRowCounter::resetDropsCountsInFlight()
     // Read in pieces, as a load reads them: one cut between a CR and its LF.
     const QByteArray file = bigFile(random, 2);
     const qsizetype pair = file.indexOf("\r\n", file.size() / 3);
+    // The first text may be counted already: only the load's end counts.
+    spy.clear();
     store = TextStore(QList<QByteArray>{file.left(pair + 1), file.mid(pair + 1, 300001),
                                         file.mid(pair + 300002)});
     counter.reset();
