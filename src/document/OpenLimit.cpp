@@ -81,14 +81,6 @@ qint64 ParagraphCount::paragraphs() const
     return 1 + std::max(feeds_, returns_);
 }
 
-qint64 paragraphsIn(const QList<QByteArray> &pieces)
-{
-    ParagraphCount count;
-    for (const QByteArray &piece : pieces)
-        count.add(piece);
-    return count.paragraphs();
-}
-
 void check(const QString &fileName, qint64 bytes, qint64 paragraphs, const Memory::Room &room)
 {
     const qint64 limit = largest(bytes, paragraphs, room);

@@ -3,7 +3,6 @@
 #include "platform/Memory.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QString>
 
 namespace velmorath::OpenLimit {
@@ -29,12 +28,9 @@ inline constexpr qint64 MaxBytes = 0x7fffffff - 1;
 qint64 largest(qint64 bytes, qint64 paragraphs, const Memory::Room &room);
 
 // Paragraphs a file's bytes make, near enough for the limit: its line ends
-// of the commoner kind.
-qint64 paragraphsIn(const QList<QByteArray> &pieces);
-
-// The same, a piece at a time: counted as each piece is read, while its
-// bytes are still in the processor's cache, it costs a fraction of a pass
-// over the whole file afterwards.
+// of the commoner kind. Given a piece at a time: counted as each piece is
+// read, while its bytes are still in the processor's cache, it costs a
+// fraction of a pass over the whole file afterwards.
 class ParagraphCount {
 public:
     void add(const QByteArray &piece);

@@ -192,6 +192,15 @@ struct RowList {
     }
 };
 
+// A paragraph's bytes as its text, for the general path.
+void decodeInto(QByteArrayView bytes, QString &text)
+{
+    text.resize(bytes.size());
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    for (const char byte : bytes)
+        *out++ = DocumentCodec::charOf(static_cast<unsigned char>(byte));
+}
+
 } // namespace
 
 bool RowBreaker::simpleBreaks(QStringView text, std::vector<std::uint8_t> &breaks)
@@ -366,10 +375,7 @@ int RowBreaker::countRows(QByteArrayView bytes, std::int32_t *needed)
         if (const int rows = quickRows(chars, int(bytes.size()), byteSums_.data(), needed))
             return rows;
     }
-    decoded_.resize(bytes.size());
-    char16_t *out = reinterpret_cast<char16_t *>(decoded_.data());
-    for (const char byte : bytes)
-        *out++ = DocumentCodec::charOf(static_cast<unsigned char>(byte));
+    decodeInto(bytes, decoded_);
     return countRowsGeneral(decoded_, needed);
 }
 
@@ -453,10 +459,8 @@ void RowBreaker::breakRows(QByteArrayView bytes, std::vector<Row> &rows)
             return;
         rows.clear();
     }
-    QString text(bytes.size(), Qt::Uninitialized);
-    char16_t *out = reinterpret_cast<char16_t *>(text.data());
-    for (const char byte : bytes)
-        *out++ = DocumentCodec::charOf(static_cast<unsigned char>(byte));
+    QString text;
+    decodeInto(bytes, text);
     breakRows(text, rows);
 }
 

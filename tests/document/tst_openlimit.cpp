@@ -89,7 +89,10 @@ void TestOpenLimit::paragraphsCountTheCommonerLineEnd()
 {
     QFETCH(QList<QByteArray>, pieces);
     QFETCH(qint64, paragraphs);
-    QCOMPARE(OpenLimit::paragraphsIn(pieces), paragraphs);
+    OpenLimit::ParagraphCount count;
+    for (const QByteArray &piece : pieces)
+        count.add(piece);
+    QCOMPARE(count.paragraphs(), paragraphs);
 }
 
 VELMORATH_TEST_MAIN(TestOpenLimit)

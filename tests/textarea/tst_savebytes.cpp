@@ -6,6 +6,7 @@
 #include "textarea/SaveBytes.h"
 #include "textarea/TextStore.h"
 
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -24,6 +25,24 @@ private slots:
 };
 
 namespace {
+
+// What Save wrote when the text lived in a QTextDocument, the reference the
+// store's bytes are held to: its blocks encoded one by one.
+DocumentCodec::Encoder encodeForSave(const QTextDocument &document,
+                                     const std::function<void(int position)> &progress = {})
+{
+    DocumentCodec::Encoder encoder(document.characterCount());
+    int count = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block != document.begin())
+            encoder.lineEnd();
+        if (!encoder.feed(block.text()))
+            break;
+        if (++count % 4096 == 0 && progress)
+            progress(block.position());
+    }
+    return encoder;
+}
 
 // The pieces a store's save hands over, joined, and how many there were.
 QByteArray produced(const TextStore &store, int *pieces = nullptr)
