@@ -134,28 +134,37 @@ void settleFully()
     waitForIdle(clock, 10000);
 }
 
-// The time of the first finished paint of a text area that shows text: the
-// subject's, or the copy of ours that shows a long file's first screen while
-// the rest is read.
+// The time of the first finished paint of the subject's text area showing
+// text.
 class FirstPaint : public QObject {
 public:
-    FirstPaint(Subject &subject, const QElapsedTimer &clock) : subject_(subject), clock_(clock)
+    // typeKey: a key typed as soon as the text shows; when it is taken, keys
+    // reach the text.
+    FirstPaint(Subject &subject, const QElapsedTimer &clock, bool typeKey = false)
+        : subject_(subject), clock_(clock), typeKey_(typeKey)
     {
         qApp->installEventFilter(this);
     }
     std::optional<double> ms;
+    std::optional<double> keyMs;
 
 protected:
     bool showsText(QObject *viewport) const
     {
-        if (viewport == subject_.area()->viewport())
-            return subject_.length() > 0;
-        const auto *preview = qobject_cast<const TextArea *>(viewport->parent());
-        return preview && preview->viewport() == viewport && preview->length() > 0;
+        return viewport == subject_.area()->viewport() && subject_.length() > 0;
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (event->type() == QEvent::KeyPress && watched == subject_.area() && ms && !inside_ &&
+            !keyMs) {
+            inside_ = true;
+            QCoreApplication::sendEvent(watched, event);
+            inside_ = false;
+            keyMs = clock_.nsecsElapsed() / 1e6;
+            report("input_ms", *keyMs);
+            return true;
+        }
         if (event->type() != QEvent::Paint || ms || inside_ || !showsText(watched))
             return false;
         // Paint now, inside this paint cycle, to take the time once done.
@@ -165,12 +174,16 @@ protected:
         ms = clock_.nsecsElapsed() / 1e6;
         // At once: the case may not finish.
         report("first_paint_ms", *ms);
+        if (typeKey_)
+            QCoreApplication::postEvent(
+                subject_.area(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "q"));
         return true;
     }
 
 private:
     Subject &subject_;
     const QElapsedTimer &clock_;
+    bool typeKey_;
     bool inside_ = false;
 };
 
@@ -238,11 +251,9 @@ void openCase(const ChildOptions &options)
     if (subject->needsDecodedText())
         decoded = DocumentFile::read(options.file); // untimed
     QElapsedTimer clock;
-    FirstPaint painted(*subject, clock);
+    FirstPaint painted(*subject, clock, true);
     clock.start();
     subject->open(options.file, decoded);
-    // From here keys reach the text.
-    report("input_ms", clock.nsecsElapsed() / 1e6);
     // The peak of getting the text in, before the layout grows in the
     // background.
     report("open_peak_mb", (statusKb("VmHWM:") - before) / 1024.0);
@@ -592,7 +603,7 @@ void openTable(Run &run, bool with200)
     line("Goals at 50 and 200 MB: ours to idle at most 0.25 x qplaintextedit; ours peak at most "
          "0.4 x qplaintextedit. At any size: ours' first paint within 100 ms.");
     line("\"text in\": peak while the text goes in, before the layout grows; \"peak\": to idle.");
-    line("\"input\": the open call returned, so that keys reach the text.");
+    line("\"input\": a key posted at the first paint was taken by the text area.");
     line(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11")
              .arg(cell("text", 7), cell("editor", 15), cell("first paint", 22), cell("input", 10),
                   cell("idle", 22), cell("text in MB", 11), cell("peak MB", 10),

@@ -1,6 +1,7 @@
 #include "common/LongWork.h"
 
 #include "common/ErrorBox.h"
+#include "common/InputGate.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -11,6 +12,8 @@ namespace velmorath {
 namespace {
 
 constexpr int Steps = 1000;
+// Between a window shown in its parent's corner and the parent's edges.
+constexpr int Margin = 24;
 int showDelay = 500;
 
 // A progress window. Without Cancelar the user cannot dismiss it: the work
@@ -18,7 +21,7 @@ int showDelay = 500;
 // window cancel too.
 class ProgressWindow : public QProgressDialog {
 public:
-    ProgressWindow(const QString &caption, QWidget *parent, bool cancellable)
+    ProgressWindow(const QString &caption, QWidget *parent, bool cancellable, bool modal)
         : QProgressDialog(caption, QString(), 0, Steps, parent), cancellable_(cancellable)
     {
         setObjectName(QStringLiteral("Progresso"));
@@ -27,7 +30,7 @@ public:
             setCancelButtonText(QStringLiteral("Cancelar"));
         else
             setCancelButton(nullptr);
-        setWindowModality(Qt::ApplicationModal);
+        setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
         setAutoReset(false);
         setAutoClose(false);
         setMinimumDuration(0);
@@ -52,9 +55,12 @@ private:
 
 } // namespace
 
-LongWork::LongWork(QWidget *parent, const QString &caption, qint64 total, Stop stop)
+LongWork::LongWork(QWidget *parent, const QString &caption, qint64 total, Stop stop,
+                   QWidget *takesInput)
     : parent_(parent), caption_(caption), total_(std::max<qint64>(total, 1)), stop_(stop)
 {
+    if (takesInput)
+        gate_ = std::make_unique<InputGate>(takesInput);
     clock_.start();
 }
 
@@ -71,12 +77,19 @@ void LongWork::step(qint64 done)
             window_->setValue(value);
     }
     // Input reaches the window's Cancelar only: it is modal, and other
-    // windows get none until it is shown.
+    // windows get none until it is shown. Behind a gate, it reaches what
+    // the gate lets through.
     const bool cancellable = window_ && stop_ == Stop::Cancel;
-    QCoreApplication::processEvents(cancellable ? QEventLoop::AllEvents
-                                                : QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents(cancellable || gate_ ? QEventLoop::AllEvents
+                                                         : QEventLoop::ExcludeUserInputEvents);
     if (cancellable && window_->wasCanceled())
         throw CommandCancelled();
+}
+
+void LongWork::openCommand(QAction *command)
+{
+    if (gate_)
+        gate_->open(command);
 }
 
 void LongWork::showNow()
@@ -90,7 +103,19 @@ void LongWork::showWindow()
 {
     if (window_)
         return;
-    window_ = std::make_unique<ProgressWindow>(caption_, parent_, stop_ == Stop::Cancel);
+    window_ = std::make_unique<ProgressWindow>(caption_, parent_, stop_ == Stop::Cancel, !gate_);
+    if (gate_) {
+        // Out of the way of the widget taking input, and leaving it the
+        // focus.
+        gate_->open(window_.get());
+        window_->setAttribute(Qt::WA_ShowWithoutActivating);
+        if (parent_) {
+            const QSize size = window_->sizeHint();
+            const QRect area = parent_->rect();
+            window_->move(parent_->mapToGlobal(
+                area.bottomRight() - QPoint(size.width() + Margin, size.height() + Margin)));
+        }
+    }
     window_->show();
 }
 

@@ -5,7 +5,12 @@
 #include <QString>
 #include <memory>
 
+class QAction;
 class QProgressDialog;
+
+namespace velmorath {
+class InputGate;
+}
 class QWidget;
 
 namespace velmorath {
@@ -16,16 +21,26 @@ namespace velmorath {
 // second. Each step lets the windows paint; the user's input waits until the
 // work is done. Work that can be undone offers Cancelar: the step after the
 // user chose it raises CommandCancelled.
+//
+// Work that lets one widget take input meanwhile (a file shown as it is
+// read) names it: input reaches that widget at every step, and the window,
+// shown in the corner of its parent without taking the focus, blocks
+// nothing; input to anything else is dropped (InputGate).
 class LongWork {
 public:
     enum class Stop { No, Cancel };
-    LongWork(QWidget *parent, const QString &caption, qint64 total, Stop stop = Stop::No);
+    LongWork(QWidget *parent, const QString &caption, qint64 total, Stop stop = Stop::No,
+             QWidget *takesInput = nullptr);
     ~LongWork();
     LongWork(const LongWork &) = delete;
     LongWork &operator=(const LongWork &) = delete;
 
     // Moves the bar to `done` of the total and lets pending paints through.
     void step(qint64 done);
+
+    // A command whose key still runs it meanwhile, beside the widget
+    // taking input.
+    void openCommand(QAction *command);
 
     // Shows the window at once, for work that cannot report its steps.
     void showNow();
@@ -48,6 +63,7 @@ private:
     Stop stop_;
     QElapsedTimer clock_;
     std::unique_ptr<QProgressDialog> window_;
+    std::unique_ptr<InputGate> gate_;
 };
 
 } // namespace velmorath

@@ -129,6 +129,21 @@ QList<QByteArray> readPieces(const QString &fileName, const ReadProgress &progre
     }
 }
 
+void readEach(const QString &fileName, const ReadProgress &progress,
+              const std::function<void(QByteArray piece)> &each)
+{
+    const OpenedForReading opened = openForReading(fileName);
+    try {
+        readEachPiece(fileName, opened, [&](QByteArray &&piece, qint64 done) {
+            each(std::move(piece));
+            if (progress)
+                progress(done, opened.size);
+        });
+    } catch (const std::bad_alloc &) {
+        outOfMemory(fileName);
+    }
+}
+
 QString read(const QString &fileName)
 {
     const OpenedForReading opened = openForReading(fileName);

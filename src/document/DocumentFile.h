@@ -45,6 +45,12 @@ using ReadProgress = std::function<void(qint64 done, qint64 total)>;
 QList<QByteArray> readPieces(const QString &fileName, const ReadProgress &progress = {},
                              const std::function<void(const QByteArray &piece)> &each = {});
 
+// The same handing each piece on as it is read, keeping none: `each` takes
+// it before the progress is told. An error raised after some pieces were
+// handed on means the file is not whole.
+void readEach(const QString &fileName, const ReadProgress &progress,
+              const std::function<void(QByteArray piece)> &each);
+
 // The whole file as text, or an error; nothing is returned half-read. Running
 // out of memory is reported as an error too.
 QString read(const QString &fileName);

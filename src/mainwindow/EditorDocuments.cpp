@@ -23,7 +23,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QTextDocument>
 
 namespace velmorath {
 
@@ -51,25 +50,6 @@ void tellOfKeptCopies(const QString &fileName)
         fileName, SaveCopies::keptCopiesOf(fileName, Settings::documentCopiesFolder()));
     if (!notice.isEmpty())
         ErrorBox::showMessage(notice);
-}
-
-// While a file longer than a piece is read, its first screen shows in a copy
-// of the text area laid over it, which takes no input; the area itself takes
-// the text only once it is whole, so that a failed or cancelled read leaves
-// it as it was.
-std::unique_ptr<RichEdit> previewOver(RichEdit *area, const QByteArray &firstPiece)
-{
-    auto preview = std::make_unique<RichEdit>(area->parentWidget());
-    preview->setObjectName(QStringLiteral("RichEPreview"));
-    preview->setFont(area->font());
-    preview->setPalette(area->palette());
-    preview->setFocusPolicy(Qt::NoFocus);
-    preview->setAttribute(Qt::WA_TransparentForMouseEvents);
-    preview->setStore(TextStore(firstPiece));
-    preview->setGeometry(area->geometry());
-    preview->show();
-    preview->raise();
-    return preview;
 }
 
 } // namespace
@@ -107,21 +87,39 @@ void TForm1::loadDocument(const QString &fileName)
     const qint64 size = QFileInfo(fileName).size();
     // A file the text area cannot hold is refused before it is read.
     OpenLimit::check(fileName, size, 0, Memory::available());
-    LongWork work(this, LongWork::Opening, size, LongWork::Stop::Cancel);
-    // The file is read whole before the text area is touched, so a failed
-    // read changes nothing on screen. The area holds the bytes as read.
-    std::unique_ptr<RichEdit> preview;
+    // A file longer than a piece shows and takes keys from its first piece
+    // on, the rest going in at its end as it is read. The area keeps its
+    // old text aside until the file is whole, so that a failed or cancelled
+    // read leaves it as it was.
+    LongWork work(this, LongWork::Opening, size, LongWork::Stop::Cancel, RichE);
+    for (QAction *item : {Recortar1, Copiar1, Colar1})
+        work.openCommand(item);
     OpenLimit::ParagraphCount paragraphs;
-    QList<QByteArray> pieces = DocumentFile::readPieces(
-        fileName, [&](qint64 done, qint64) { work.step(done); },
-        [&, first = true](const QByteArray &piece) mutable {
-            paragraphs.add(piece);
-            if (first && piece.size() < size)
-                preview = previewOver(RichE, piece);
-            first = false;
-        });
-    OpenLimit::check(fileName, size, paragraphs.paragraphs(), Memory::available());
-    RichE->setStore(TextStore(pieces));
+    QByteArray whole;
+    try {
+        DocumentFile::readEach(
+            fileName, [&](qint64 done, qint64) { work.step(done); },
+            [&](QByteArray piece) {
+                paragraphs.add(piece);
+                if (RichE->isLoading()) {
+                    RichE->appendLoaded(std::move(piece));
+                } else if (piece.size() < size) {
+                    RichE->beginLoad(TextStore(std::move(piece)));
+                    QApplication::changeOverrideCursor(Qt::BusyCursor);
+                } else {
+                    whole = std::move(piece);
+                }
+            });
+        OpenLimit::check(fileName, size, paragraphs.paragraphs(), Memory::available());
+    } catch (...) {
+        if (RichE->isLoading())
+            RichE->abandonLoad();
+        throw;
+    }
+    if (RichE->isLoading())
+        RichE->endLoad();
+    else
+        RichE->setStore(TextStore(std::move(whole)));
 }
 
 void TForm1::saveDocument(const QString &fileName)

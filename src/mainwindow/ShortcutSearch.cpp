@@ -1,5 +1,6 @@
 #include "mainwindow/ShortcutSearch.h"
 
+#include "common/InputGate.h"
 #include "platform/SystemKeys.h"
 
 #include <QAction>
@@ -83,6 +84,10 @@ bool ShortcutSearch::offer(QKeyCombination key)
     QAction *item = find(key);
     if (!item)
         return false;
+    // While only some widgets take input, the other items' keys are taken
+    // and dropped, as a disabled item's are.
+    if (!InputGate::allows(item))
+        return true;
     if (popup && item->isEnabled())
         closePopup(popup); // the command takes over from the open list
     item->trigger();       // does nothing while the item is disabled

@@ -36,17 +36,52 @@ void EditHistory::reset()
     modified_ = false;
     editBlock_ = 0;
     seams_.clear();
-    // A load inserts the file a piece at a time (a text given whole is one
-    // piece): after a piece with a line break in it, what comes next does
-    // not run on from its last character. Positions are still origins.
-    std::vector<qsizetype> starts = store_.filePieceOrigins();
-    if (starts.empty())
-        starts.push_back(0);
-    for (size_t i = 0; i < starts.size(); ++i) {
-        const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : store_.length();
-        if (store_.paragraphAt(end) > store_.paragraphAt(starts[i]))
-            seams_.push_back(end);
+    // A text given whole is one piece.
+    if (store_.filePieceCount() == 0 && store_.paragraphCount() > 1)
+        seams_.push_back(store_.nextOrigin());
+    for (qsizetype piece = 0; piece < store_.filePieceCount(); ++piece)
+        fileGrew(piece);
+}
+
+// A load inserts the file a piece at a time: after a piece with a line break
+// in it, what comes next does not run on from its last character. Origins
+// only grow, so the seams stay in order.
+void EditHistory::fileGrew(qsizetype piece)
+{
+    if (store_.filePieceHasLineEnd(piece)) {
+        const TextStore::Span span = store_.filePieceSpan(piece);
+        seams_.push_back(span.origin + span.length);
     }
+}
+
+void EditHistory::fileGrew()
+{
+    fileGrew(store_.filePieceCount() - 1);
+}
+
+std::unique_ptr<EditHistory::Kept> EditHistory::keep()
+{
+    Q_ASSERT(editBlock_ == 0);
+    auto kept = std::make_unique<Kept>();
+    kept->items = std::exchange(items_, {});
+    kept->lines = std::exchange(lines_, {});
+    kept->state = std::exchange(state_, 0);
+    kept->cleanState = std::exchange(cleanState_, 0);
+    kept->modified = std::exchange(modified_, false);
+    kept->seams = std::exchange(seams_, {});
+    return kept;
+}
+
+void EditHistory::restore(std::unique_ptr<Kept> kept)
+{
+    items_ = std::move(kept->items);
+    lines_ = std::move(kept->lines);
+    state_ = kept->state;
+    cleanState_ = kept->cleanState;
+    modified_ = kept->modified;
+    seams_ = std::move(kept->seams);
+    editBlock_ = 0;
+    change_ = {};
 }
 
 void EditHistory::beginBlock()

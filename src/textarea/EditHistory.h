@@ -5,6 +5,7 @@
 
 #include <QStringView>
 #include <QtGlobal>
+#include <memory>
 #include <vector>
 
 namespace velmorath {
@@ -57,6 +58,16 @@ public:
     // no alignment on any paragraph, nothing to undo. The store's file
     // pieces are taken for the pieces the area's load inserted one by one.
     void reset();
+    // The store took the file's next piece (TextStore::appendFilePiece),
+    // which no step undoes.
+    void fileGrew();
+
+    // The steps of a text set aside while another is loaded, to come back
+    // with it if the load does not end (the store and the alignments are
+    // set aside with them).
+    struct Kept;
+    std::unique_ptr<Kept> keep();
+    void restore(std::unique_ptr<Kept> kept);
 
     // Each returns where the caret goes, with no selection, as undo leaves
     // the area's caret; -1 when there was nothing to do.
@@ -127,6 +138,7 @@ private:
     void append(Item item);
     bool tryMerge(Item &last, const Item &next) const;
     bool follows(qsizetype origin, qsizetype next) const;
+    void fileGrew(qsizetype piece);
 
     qsizetype insertSegment(qsizetype at, QStringView text);
     void insertBreak(qsizetype at, int alignment);
@@ -169,6 +181,15 @@ private:
     // paragraph separator both, so consecutive typing does not merge there.
     std::vector<qsizetype> seams_;
     Change change_;
+};
+
+struct EditHistory::Kept {
+    std::vector<Item> items;
+    std::vector<Lines> lines;
+    qsizetype state = 0;
+    qsizetype cleanState = 0;
+    bool modified = false;
+    std::vector<qsizetype> seams;
 };
 
 } // namespace velmorath

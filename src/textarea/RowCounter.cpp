@@ -310,6 +310,10 @@ void RowCounter::removed(qsizetype, qsizetype)
 
 void RowCounter::inserted(qsizetype from, qsizetype count)
 {
+    if (loadInsert_) {
+        insertedByLoad(from, count);
+        return;
+    }
     const qsizetype first = store_.paragraphAt(from);
     const qsizetype last = store_.paragraphAt(from + count);
     const int offset = int(from - store_.paragraphStart(first));
@@ -344,6 +348,19 @@ void RowCounter::inserted(qsizetype from, qsizetype count)
         recount(tail);
     }
     emit rowsChanged();
+    kick();
+}
+
+void RowCounter::insertedByLoad(qsizetype from, qsizetype count)
+{
+    const qsizetype first = store_.paragraphAt(from);
+    const qsizetype last = store_.paragraphAt(from + count);
+    edited(first, 0, last - first);
+    counts_.insert(first + 1, last - first);
+    allReported_ = false;
+    estimateRange(first, last);
+    // Not told as rowsChanged: the rows above the text's old end are as
+    // they were, and the loader places the scroll bar itself.
     kick();
 }
 

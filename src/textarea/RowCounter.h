@@ -88,6 +88,28 @@ public:
     // starts; the paragraph's length is in its last row.
     int rowOfOffset(qsizetype paragraph, int offset);
 
+    // Text the store takes while this lives is new, as a load's: its
+    // paragraphs, and the one it joins, are estimated and counted in the
+    // background, never at once, and no rowsChanged is sent for it.
+    class LoadInsert {
+    public:
+        explicit LoadInsert(RowCounter &counter) : counter_(counter)
+        {
+            counter_.loadInsert_ = true;
+        }
+        ~LoadInsert() { counter_.loadInsert_ = false; }
+        LoadInsert(const LoadInsert &) = delete;
+        LoadInsert &operator=(const LoadInsert &) = delete;
+
+    private:
+        RowCounter &counter_;
+    };
+
+    // Holds background counting back (while a file is still read, so that
+    // the reading has the cores); what is asked for is still counted at
+    // once. Letting go goes on where it stopped.
+    void holdBackground(bool held);
+
     // Counts paragraphs [first, last] now (what the screen is about to show).
     void countNow(qsizetype first, qsizetype last);
 
@@ -137,6 +159,7 @@ private:
     std::vector<int> oldStarts(qsizetype paragraph) const;
     static std::vector<int> movedStarts(const std::vector<int> &starts, int from, int by);
     void edited(qsizetype first, qsizetype removedParagraphs, qsizetype addedParagraphs);
+    void insertedByLoad(qsizetype from, qsizetype count);
 
     // Counting in the background (RowCounterJobs.cpp).
     struct Pending;
@@ -155,6 +178,8 @@ private:
     void reportChanged();
 
     TextStore &store_;
+    bool loadInsert_ = false;
+    bool held_ = false;
     std::unique_ptr<RowBreaker> breaker_;
     bool laidOut_ = false;
     QFont font_;

@@ -63,10 +63,17 @@ void RowCounter::kick()
         this, [this] { schedule(); }, Qt::QueuedConnection);
 }
 
+void RowCounter::holdBackground(bool held)
+{
+    held_ = held;
+    if (!held)
+        kick();
+}
+
 void RowCounter::schedule()
 {
     kicked_ = false;
-    if (!laidOut_)
+    if (!laidOut_ || held_)
         return;
     // A job queued for each thread beyond the running ones keeps them busy.
     while (qsizetype(pending_.size()) < 2 * threads_ && startJob()) {

@@ -210,6 +210,7 @@ void RowView::paint(QPainter *painter, const QRectF &clip, const Paint &paint) c
     for (qsizetype row = first; row < end; ++row) {
         const LaidRow laid = layRow(at.paragraph, at.row);
         paintRow(painter, laid, textClip, paint);
+        paintedEnd_ = laid.start + laid.size;
         if (laid.last)
             at = {at.paragraph + 1, 0};
         else

@@ -89,6 +89,9 @@ public:
     qsizetype rowStart(qsizetype row) const;
     // Where End puts the caret: before the space its row breaks after.
     qsizetype endOfRow(qsizetype position) const;
+    // The position past the last row the last paint showed: text going in
+    // after it is not on screen.
+    qsizetype paintedEnd() const { return paintedEnd_; }
 
 private:
     qreal caretXInRow(qreal x) const;
@@ -104,6 +107,7 @@ private:
     Preedit preedit_;
     qreal areaWidth_ = 0;
     int caretWidth_ = 1;
+    mutable qsizetype paintedEnd_ = 0;
 };
 
 } // namespace velmorath

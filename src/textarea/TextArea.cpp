@@ -45,6 +45,14 @@ TextArea::TextArea(QWidget *parent)
     TextAreaAccessible::attach(this);
 }
 
+struct TextArea::SetAside {
+    TextStore store;
+    ParagraphAlignments alignments;
+    std::unique_ptr<EditHistory::Kept> history;
+    qsizetype anchor = 0;
+    qsizetype position = 0;
+};
+
 TextArea::~TextArea() = default;
 
 // ---- the text --------------------------------------------------------------
@@ -60,14 +68,68 @@ void TextArea::setStore(TextStore &&store)
     store_ = std::move(store);
     history_.reset();
     counter_.reset();
-    position_ = anchor_ = 0;
-    verticalX_ = -1;
-    wordStart_ = wordEnd_ = lineStart_ = lineEnd_ = -1;
     textReplaced();
 }
 
+void TextArea::beginLoad(TextStore &&firstPiece)
+{
+    auto aside = std::make_unique<SetAside>();
+    aside->store = std::exchange(store_, TextStore());
+    aside->alignments = alignments_;
+    aside->history = history_.keep();
+    aside->anchor = anchor_;
+    aside->position = position_;
+    setAside_ = std::move(aside);
+    setStore(std::move(firstPiece));
+    counter_.holdBackground(true);
+}
+
+void TextArea::appendLoaded(QByteArray piece)
+{
+    Q_ASSERT(isLoading());
+    const qsizetype paragraphs = store_.paragraphCount();
+    const qsizetype end = store_.length();
+    // Observers hear it as an insertion at the end: the rows are counted in
+    // the background, marks and the caret stay where they are.
+    {
+        const RowCounter::LoadInsert asLoad(counter_);
+        store_.appendFilePiece(std::move(piece));
+    }
+    alignments_.insert(paragraphs, store_.paragraphCount() - paragraphs, 0);
+    history_.fileGrew();
+    TextAreaAccessible::edited(this);
+    updateScrollBars();
+    // Most pieces go in far below the view: painting it again would only
+    // lay its rows out again.
+    if (end <= view_.paintedEnd())
+        viewport()->update();
+}
+
+void TextArea::endLoad()
+{
+    setAside_.reset();
+    counter_.holdBackground(false);
+}
+
+void TextArea::abandonLoad()
+{
+    Q_ASSERT(isLoading());
+    const std::unique_ptr<SetAside> aside = std::move(setAside_);
+    store_ = std::move(aside->store);
+    alignments_ = std::move(aside->alignments);
+    history_.restore(std::move(aside->history));
+    counter_.reset();
+    counter_.holdBackground(false);
+    textReplaced();
+    setSelection(aside->anchor, aside->position);
+}
+
+// The whole text is new: the caret at its start, the view at its top.
 void TextArea::textReplaced()
 {
+    position_ = anchor_ = 0;
+    verticalX_ = -1;
+    wordStart_ = wordEnd_ = lineStart_ = lineEnd_ = -1;
     TextAreaAccessible::textReplaced(this);
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);

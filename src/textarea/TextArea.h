@@ -43,6 +43,18 @@ public:
     void setStore(TextStore &&store);
     void clear() { setPlainText({}); }
 
+    // A file read in pieces is shown and edited from its first piece on:
+    // the rest goes in at the end of the text as it arrives, outside undo
+    // and the modified state, while the text it replaces is set aside.
+    // Ending the load drops that text; abandoning it (a failed or
+    // cancelled read) brings it back as it was, with its caret, selection,
+    // alignments and undo steps, and drops what was loaded and typed.
+    void beginLoad(TextStore &&firstPiece);
+    void appendLoaded(QByteArray piece);
+    void endLoad();
+    void abandonLoad();
+    bool isLoading() const { return setAside_ != nullptr; }
+
     // ---- caret and selection (anchor..position)
     qsizetype position() const { return position_; }
     qsizetype anchor() const { return anchor_; }
@@ -204,6 +216,9 @@ private:
     bool redoWas_ = false;
     bool modifiedWas_ = false;
     bool copyWas_ = false;
+    // The text a load replaces, until it ends.
+    struct SetAside;
+    std::unique_ptr<SetAside> setAside_;
 };
 
 } // namespace velmorath

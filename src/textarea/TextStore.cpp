@@ -72,17 +72,52 @@ void TextStore::loadBytes(const QList<QByteArray> &pieces)
     bool afterCr = false;
     file_.reserve(size_t(pieces.size()));
     for (const QByteArray &bytes : pieces) {
-        file_.emplace_back(bytes, afterCr);
-        const TextStoreBytes &run = file_.back();
-        afterCr = run.endsInCr();
-        fileOrigin_.push_back(fileChars_);
-        if (run.firstByte() < run.byteCount()) {
-            const int source = int(file_.size() - 1);
-            const Piece whole = piece(source, run.firstByte(), run.byteCount());
-            fileChars_ += whole.chars;
-            root_ = merge(root_, newNode(whole));
-        }
+        addFileRun(bytes, afterCr);
+        afterCr = file_.back().endsInCr();
     }
+}
+
+// A run of the file's bytes as the text's last piece; the characters added.
+qsizetype TextStore::addFileRun(QByteArray bytes, bool afterCr)
+{
+    file_.emplace_back(std::move(bytes), afterCr);
+    const TextStoreBytes &run = file_.back();
+    fileOrigin_.push_back(originEnd_);
+    fileChars_.push_back(0);
+    if (run.firstByte() == run.byteCount())
+        return 0;
+    const Piece whole = piece(int(file_.size() - 1), run.firstByte(), run.byteCount());
+    fileChars_.back() = whole.chars;
+    originEnd_ += whole.chars;
+    addingOn_ = false;
+    root_ = merge(root_, newNode(whole));
+    return whole.chars;
+}
+
+qsizetype TextStore::appendFilePiece(QByteArray bytes)
+{
+    const qsizetype end = length();
+    // The CR that ends the file so far still ends the text: an LF that
+    // follows it makes one line end with it.
+    const bool afterCr =
+        !file_.empty() && file_.back().endsInCr() && end > 0 &&
+        spans(end - 1, 1).front().origin == fileOrigin_.back() + fileChars_.back() - 1;
+    const qsizetype added = addFileRun(std::move(bytes), afterCr);
+    for (Observer *observer : observers_.list) {
+        if (added > 0)
+            observer->inserted(end, added);
+    }
+    return added;
+}
+
+TextStore::Span TextStore::filePieceSpan(qsizetype piece) const
+{
+    return {fileOrigin_[size_t(piece)], fileChars_[size_t(piece)]};
+}
+
+bool TextStore::filePieceHasLineEnd(qsizetype piece) const
+{
+    return file_[size_t(piece)].lineCount() > 1;
 }
 
 TextStore::Piece TextStore::piece(int source, qsizetype start, qsizetype end) const
@@ -242,7 +277,8 @@ bool TextStore::extendLast(int root, qsizetype start, qsizetype units, qsizetype
     if (last < 0)
         return false;
     const Piece &piece = nodes_[size_t(last)].piece;
-    if (piece.source != Added || piece.end != start || piece.chars + units > MaxAddedPiece)
+    if (piece.source != Added || piece.end != start || piece.chars + units > MaxAddedPiece ||
+        addedStretches_.back().start == start)
         return false;
     for (int index = root; index >= 0; index = nodes_[size_t(index)].right) {
         nodes_[size_t(index)].chars += units;
@@ -260,6 +296,8 @@ bool TextStore::extendLast(int root, qsizetype start, qsizetype units, qsizetype
 qsizetype TextStore::appendAdded(QStringView text, qsizetype &lineEnds)
 {
     const qsizetype start = added_.size();
+    if (!std::exchange(addingOn_, true))
+        addedStretches_.push_back({originEnd_, start});
     added_.resize(start + text.size());
     char16_t *const begin = reinterpret_cast<char16_t *>(added_.data()) + start;
     char16_t *out = begin;
@@ -277,6 +315,7 @@ qsizetype TextStore::appendAdded(QStringView text, qsizetype &lineEnds)
         }
     }
     added_.resize(start + (out - begin));
+    originEnd_ += out - begin;
     return out - begin;
 }
 
@@ -462,8 +501,13 @@ void TextStore::visit(qsizetype from, qsizetype count, const Take &take) const
 
 qsizetype TextStore::originOf(const Piece &piece) const
 {
-    if (piece.source == Added)
-        return fileChars_ + piece.start;
+    if (piece.source == Added) {
+        const auto after = std::upper_bound(
+            addedStretches_.begin(), addedStretches_.end(), piece.start,
+            [](qsizetype start, const AddedStretch &stretch) { return start < stretch.start; });
+        const AddedStretch &stretch = *(after - 1);
+        return stretch.origin + piece.start - stretch.start;
+    }
     return fileOrigin_[size_t(piece.source)] + piece.startChar;
 }
 
@@ -485,21 +529,37 @@ std::vector<TextStore::Span> TextStore::spans(qsizetype from, qsizetype count) c
     return out;
 }
 
+// The longest piece of added text that starts at `origin` within one
+// stretch, at most `length` characters; nothing when a file's piece is
+// there.
+std::optional<TextStore::Piece> TextStore::addedPieceAt(qsizetype origin, qsizetype length) const
+{
+    const auto after = std::upper_bound(
+        addedStretches_.begin(), addedStretches_.end(), origin,
+        [](qsizetype origin, const AddedStretch &stretch) { return origin < stretch.origin; });
+    if (after == addedStretches_.begin())
+        return std::nullopt;
+    const AddedStretch &stretch = *(after - 1);
+    const qsizetype end = after == addedStretches_.end() ? added_.size() : after->start;
+    const qsizetype start = stretch.start + (origin - stretch.origin);
+    if (start >= end)
+        return std::nullopt;
+    return piece(Added, start, start + std::min({length, MaxAddedPiece, end - start}));
+}
+
 // The longest piece that starts at `origin` within one source, at most
 // `length` characters.
 TextStore::Piece TextStore::pieceAt(qsizetype origin, qsizetype length) const
 {
-    if (origin >= fileChars_) {
-        const qsizetype start = origin - fileChars_;
-        return piece(Added, start, start + std::min(length, MaxAddedPiece));
-    }
+    if (const std::optional<Piece> added = addedPieceAt(origin, length))
+        return *added;
     const auto after = std::upper_bound(fileOrigin_.begin(), fileOrigin_.end(), origin);
-    const int source = int(after - fileOrigin_.begin()) - 1;
-    const qsizetype sourceEnd = after == fileOrigin_.end() ? fileChars_ : *after;
-    const TextStoreBytes &bytes = file_[size_t(source)];
-    const qsizetype first = origin - fileOrigin_[size_t(source)];
-    const qsizetype last = std::min(origin + length, sourceEnd) - fileOrigin_[size_t(source)];
-    return piece(source, bytes.byteOf(first), bytes.byteOf(last));
+    const size_t source = size_t(after - fileOrigin_.begin()) - 1;
+    const TextStoreBytes &bytes = file_[source];
+    const qsizetype first = origin - fileOrigin_[source];
+    const qsizetype last =
+        std::min(origin + length, fileOrigin_[source] + fileChars_[source]) - fileOrigin_[source];
+    return piece(int(source), bytes.byteOf(first), bytes.byteOf(last));
 }
 
 void TextStore::insertSpan(qsizetype position, Span span)
@@ -563,7 +623,8 @@ qsizetype TextStore::memoryBytes() const
     total += qsizetype((file_.capacity() - file_.size()) * sizeof(TextStoreBytes));
     total += qsizetype(nodes_.capacity() * sizeof(Node));
     total += qsizetype(freeNodes_.capacity() * sizeof(int));
-    total += qsizetype(fileOrigin_.capacity() * sizeof(qsizetype));
+    total += qsizetype((fileOrigin_.capacity() + fileChars_.capacity()) * sizeof(qsizetype));
+    total += qsizetype(addedStretches_.capacity() * sizeof(AddedStretch));
     total += added_.capacity() * qsizetype(sizeof(QChar));
     return total;
 }

@@ -32,6 +32,11 @@ public:
     // The same for a file read in pieces: a CR at the end of one piece and an
     // LF at the start of the next are one line end.
     explicit TextStore(const QList<QByteArray> &filePieces);
+    // The file's next piece, read while the text is already edited, goes at
+    // the end of the text, without copying it. Its leading LF completes a
+    // CR only while that CR, the file's last byte so far, still ends the
+    // text. Observers hear it as an insertion; returns the characters added.
+    qsizetype appendFilePiece(QByteArray bytes);
     explicit TextStore(QStringView text);
     ~TextStore();
     TextStore(TextStore &&) noexcept;
@@ -76,9 +81,12 @@ public:
     void visit(qsizetype from, qsizetype count, const Take &take) const;
     void visit(const Take &take) const { visit(0, length(), take); }
 
-    // Where a character came from: the file's characters count from 0 in
-    // order, the added text's units after them. A removed run still lies
-    // there, so undo puts it back from where it came instead of a copy.
+    // Where a character came from: its place in one buffer that only grows,
+    // as QTextDocument keeps its text, where the file's pieces and the text
+    // added go in the order they came: the file's characters from 0, the
+    // text typed after the load next, a piece of the file read after it
+    // next. A removed run still lies there, so undo puts it back from where
+    // it came instead of a copy.
     struct Span {
         qsizetype origin = 0;
         qsizetype length = 0;
@@ -88,9 +96,12 @@ public:
     // Puts back at `position` a run spans() gave.
     void insertSpan(qsizetype position, Span span);
     // The origin of the next text insert() adds.
-    qsizetype nextOrigin() const { return fileChars_ + added_.size(); }
-    // The origin of each piece of the file as it was read, in order.
-    const std::vector<qsizetype> &filePieceOrigins() const { return fileOrigin_; }
+    qsizetype nextOrigin() const { return originEnd_; }
+    // The pieces of the file as read, in order: where each lies among the
+    // origins, and whether it holds a line end.
+    qsizetype filePieceCount() const { return qsizetype(file_.size()); }
+    Span filePieceSpan(qsizetype piece) const;
+    bool filePieceHasLineEnd(qsizetype piece) const;
 
     // Whole paragraphs from `paragraph` on as the file's own bytes, where
     // they lie unedited in one piece of it: [from, to) of `bytes` holds
@@ -119,6 +130,7 @@ private:
     struct Found;
 
     void loadBytes(const QList<QByteArray> &pieces);
+    qsizetype addFileRun(QByteArray bytes, bool afterCr);
     Piece piece(int source, qsizetype start, qsizetype end) const;
     int newNode(const Piece &piece);
     void freeTree(int root);
@@ -137,12 +149,22 @@ private:
     void appendText(const Piece &piece, qsizetype from, qsizetype to, QString &out) const;
     qsizetype originOf(const Piece &piece) const;
     Piece pieceAt(qsizetype origin, qsizetype length) const;
+    std::optional<Piece> addedPieceAt(qsizetype origin, qsizetype length) const;
 
     std::vector<TextStoreBytes> file_;
-    // The origin of each file run's first character, and of the added text.
+    // The origin of each file run's first character, and its characters.
     std::vector<qsizetype> fileOrigin_;
-    qsizetype fileChars_ = 0;
+    std::vector<qsizetype> fileChars_;
+    // The added text, in stretches of consecutive origins: one for what was
+    // added between two pieces of the file.
     QString added_;
+    struct AddedStretch {
+        qsizetype origin = 0;
+        qsizetype start = 0; // in added_
+    };
+    std::vector<AddedStretch> addedStretches_;
+    bool addingOn_ = false; // the last origins given are added text's
+    qsizetype originEnd_ = 0;
     std::vector<Node> nodes_;
     std::vector<int> freeNodes_;
     int root_ = -1;

@@ -26,6 +26,8 @@ public:
     qsizetype firstByte() const { return qsizetype(lineByte_.front()); }
     qsizetype byteCount() const { return bytes_.size(); }
     bool endsInCr() const { return bytes_.endsWith('\r'); }
+    // Line ends in the run, plus one.
+    qsizetype lineCount() const { return qsizetype(lineByte_.size()); }
 
     // Lines count from 0; line n > 0 starts after the n-th line end. A byte
     // given must start a character (never the LF of a CR LF pair).

@@ -93,7 +93,7 @@ private:
 // has taken a text or the window has gone.
 class CapWhileOpening {
 public:
-    CapWhileOpening(TForm1 &form, qint64 room, int atValue)
+    CapWhileOpening(qint64 room, int atValue)
     {
         LongWork::setShowDelayMs(0);
         QObject::connect(&timer_, &QTimer::timeout, [this, room, atValue] {
@@ -105,7 +105,6 @@ public:
                 lift();
             }
         });
-        QObject::connect(form.RichE, &TextArea::textChanged, &timer_, [this] { lift(); });
         timer_.start(0);
     }
     ~CapWhileOpening()
@@ -281,7 +280,7 @@ void TestOpening::memoryRunningOutChangesNothing()
     const Before before = Before::of(form);
     auto seen = answerFileDialog(path, Reply::Accept, 0, 3000);
     {
-        const CapWhileOpening cap(form, room, capAt);
+        const CapWhileOpening cap(room, capAt);
         form.Abrir1->trigger();
         QVERIFY(cap.capped());
     }
@@ -307,7 +306,7 @@ void TestOpening::fileThatFitsUnderTheSameCapLoadsWhole()
     setUpText(form);
     auto seen = answerFileDialog(path, Reply::Accept, 0, 1000);
     {
-        const CapWhileOpening cap(form, qint64(128) * 1024 * 1024, 0);
+        const CapWhileOpening cap(qint64(128) * 1024 * 1024, 0);
         form.Abrir1->trigger();
         QVERIFY(cap.capped());
     }

@@ -83,6 +83,8 @@ private slots:
     void paragraphsAsQtDocumentMakesThem();
     void sameAsAPlainString_data();
     void sameAsAPlainString();
+    void filePiecesArriveWhileEdited_data();
+    void filePiecesArriveWhileEdited();
     void visitFeedsTheEncoderTheFileBack();
     void typingAddsNoPieces();
     void memoryBeyondTheBytesIsSmall();
@@ -310,6 +312,88 @@ void TestTextStore::sameAsAPlainString()
         QCOMPARE(store.text(probe, count), model.mid(probe, count));
     }
     verifyStore(store, model, startsOf(model));
+}
+
+void TestTextStore::filePiecesArriveWhileEdited_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("editsPerPiece");
+    QTest::newRow("no edits") << 5u << 0;
+    QTest::newRow("an edit or two between pieces") << 77u << 2;
+    QTest::newRow("many edits between pieces") << 2024u << 12;
+}
+
+// A file's pieces go in at the end of a text that is edited meanwhile: the
+// text reads as the edits and the pieces made it, a CR LF split between two
+// pieces is one line end only while the CR still ends the text, and runs
+// taken out before a piece came go back from their origins after it.
+void TestTextStore::filePiecesArriveWhileEdited()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, editsPerPiece);
+    QRandomGenerator random(seed);
+    static const char raw[] = "um\r\ndois\r\r\ntr\xEAs\n\r\x00\x81 quatro\r\n\r\ncinco \x9D\r";
+    QByteArray file;
+    for (int i = 0; i < 40; ++i)
+        file += QByteArray(raw, sizeof raw - 1);
+    const QStringList alphabet{"a", "ç", "\n", "\r\n", "\r", "😀", " "};
+    for (int round = 0; round < 20; ++round) {
+        // Cuts anywhere, a CR LF pair's halves apart among them.
+        QList<QByteArray> pieces;
+        for (qsizetype from = 0; from < file.size();) {
+            const qsizetype size = 1 + random.bounded(40);
+            pieces << file.mid(from, size);
+            from += size;
+        }
+        TextStore store(pieces.front());
+        QString model = DocumentCodec::decode(pieces.front());
+        // Where the CR ending the file so far is in the text, or -1.
+        qsizetype cr = pieces.front().endsWith('\r') ? model.size() - 1 : -1;
+        for (qsizetype piece = 1; piece < pieces.size(); ++piece) {
+            for (int edit = 0; edit < editsPerPiece; ++edit) {
+                const qsizetype at = random.bounded(int(model.size()) + 1);
+                if (model.size() > 0 && random.bounded(2) == 0) {
+                    const qsizetype count =
+                        random.bounded(int(std::min<qsizetype>(model.size() - at, 5)) + 1);
+                    store.remove(at, count);
+                    model.remove(at, count);
+                    if (cr >= at)
+                        cr = cr < at + count ? -1 : cr - count;
+                } else {
+                    const QString typed = alphabet[random.bounded(int(alphabet.size()))];
+                    QString plain = typed;
+                    plain.replace("\r\n", "\n").replace(u'\r', u'\n');
+                    store.insert(at, typed);
+                    model.insert(at, plain);
+                    if (cr >= at)
+                        cr += plain.size();
+                    else if (cr >= 0 && at == model.size() - plain.size())
+                        cr = -1; // typed after the CR: it no longer ends the text
+                }
+            }
+            // A run taken out now goes back from its origins once the piece
+            // is in.
+            const qsizetype from = random.bounded(int(model.size()) + 1);
+            const qsizetype count = random.bounded(int(model.size() - from) + 1);
+            const std::vector<TextStore::Span> spans = store.spans(from, count);
+            const QByteArray &bytes = pieces[piece];
+            const qsizetype before = store.length();
+            const qsizetype added = store.appendFilePiece(bytes);
+            QCOMPARE(added, store.length() - before);
+            const bool joined = cr == model.size() - 1 && bytes.startsWith('\n');
+            model += DocumentCodec::decode(joined ? bytes.mid(1) : bytes);
+            cr = bytes.endsWith('\r') ? model.size() - 1 : -1;
+            QCOMPARE(store.text(), model);
+            store.remove(from, count);
+            qsizetype at = from;
+            for (const TextStore::Span &span : spans) {
+                store.insertSpan(at, span);
+                at += span.length;
+            }
+            QCOMPARE(store.text(), model);
+        }
+        verifyStore(store, model, startsOf(model));
+    }
 }
 
 void TestTextStore::visitFeedsTheEncoderTheFileBack()
