@@ -357,6 +357,8 @@ void RowCounter::insertedByLoad(qsizetype from, qsizetype count)
     const qsizetype last = store_.paragraphAt(from + count);
     edited(first, 0, last - first);
     counts_.insert(first + 1, last - first);
+    // The paragraph the text joins is counted again too.
+    counts_.forget(first);
     allReported_ = false;
     estimateRange(first, last);
     // Not told as rowsChanged: the rows above the text's old end are as

@@ -117,8 +117,8 @@ private slots:
     void openInPiecesKeepsEveryLineEnd();
     void longWorkShowsProgress_data();
     void longWorkShowsProgress();
-    void firstScreenShowsWhileTheRestIsRead_data();
-    void firstScreenShowsWhileTheRestIsRead();
+    void fileTakesKeysWhileTheRestIsRead_data();
+    void fileTakesKeysWhileTheRestIsRead();
 };
 
 void TestLoading::busyCursorOnlyWhileReading()
@@ -252,9 +252,9 @@ void TestLoading::longWorkShowsProgress()
     }
     QCOMPARE(watch->captions, captions);
     QCOMPARE(watch->titles, QStringList(captions.size(), AppTitle));
-    QVERIFY(watch->modal);
-    // The bar moves as the file is read (an opened file shows once whole,
-    // the old text until then).
+    // An opened file takes keys while it is read: its window blocks nothing.
+    QCOMPARE(watch->modal, command != "open");
+    // The bar moves as the file is read.
     if (command == "open")
         QVERIFY2(watch->progressPaints > 1, "the progress window painted as the work went on");
     for (QProgressDialog *window : form.findChildren<QProgressDialog *>())
@@ -262,91 +262,87 @@ void TestLoading::longWorkShowsProgress()
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
-VELMORATH_TEST_MAIN(TestLoading)
-#include "tst_loading.moc"
-
-void TestLoading::firstScreenShowsWhileTheRestIsRead_data()
+void TestLoading::fileTakesKeysWhileTheRestIsRead_data()
 {
     QTest::addColumn<bool>("cancel");
     QTest::newRow("read to the end") << false;
-    QTest::newRow("Cancelar once it shows") << true;
+    QTest::newRow("Cancelar") << true;
 }
 
-// A file longer than a piece shows its first screen as soon as its first
-// piece is read, over the text area, which keeps its own text until the
-// file is whole: the same pixels as the area once it holds the file, and
-// nothing left of it after the load or a cancel.
-void TestLoading::firstScreenShowsWhileTheRestIsRead()
+// A file longer than a piece is shown by the text area itself from its
+// first piece on and takes keys at once, while the rest goes in at its end.
+// Meanwhile the menu's keys do nothing, the progress window leaves the
+// area the focus, and a cancel brings the old text back as it was.
+void TestLoading::fileTakesKeysWhileTheRestIsRead()
 {
     QFETCH(bool, cancel);
     TForm1 &form = *fx.form;
-    form.RichE->setPlainText(QStringLiteral("antes"));
+    form.RichE->setFocus();
+    QTest::keyClicks(form.RichE, QStringLiteral("antes"));
+    form.RichE->setSelection(1, 3);
     const QString path = fx.path("grande.txt");
-    writeBytes(path, filler(8 * Piece));
+    const QByteArray file = filler(8 * Piece);
+    writeBytes(path, file);
     struct Seen {
-        QImage screen;
-        QString areaText;
-        QRect geometry;
-        int progressWindows = 0;
+        bool loading = false;
+        qsizetype length = -1;
+        bool progressShown = false;
+        bool progressModal = true;
+        QWidget *focus = nullptr;
     };
-    auto seen = std::make_shared<Seen>();
+    Seen seen;
     ProgressWatch watch;
-    struct PreviewWatch : QObject {
-        std::shared_ptr<Seen> seen;
-        TForm1 *form = nullptr;
-        bool cancel = false;
-        bool painted = false;
-        bool eventFilter(QObject *watched, QEvent *event) override
-        {
-            auto *preview = qobject_cast<TextArea *>(watched->parent());
-            if (event->type() != QEvent::Paint || painted || !preview || preview == form->RichE ||
-                preview->viewport() != watched)
-                return false;
-            // What it shows is grabbed once this paint is done, at the
-            // load's next step.
-            painted = true;
-            QMetaObject::invokeMethod(
-                this, [this, preview = QPointer<TextArea>(preview)] { grab(preview); },
-                Qt::QueuedConnection);
-            return false;
-        }
-        void grab(TextArea *preview)
-        {
-            if (!preview)
-                return;
-            seen->screen = preview->viewport()->grab().toImage();
-            seen->areaText = form->RichE->toPlainText();
-            seen->geometry = preview->geometry();
-            for (QWidget *window : QApplication::topLevelWidgets()) {
-                if (auto *progress = qobject_cast<QProgressDialog *>(window)) {
-                    ++seen->progressWindows;
-                    if (cancel)
-                        progress->cancel();
-                }
+    // At the load's first step, once its first piece is in.
+    QTimer::singleShot(0, this, [&] {
+        seen.loading = form.RichE->isLoading();
+        seen.length = form.RichE->length();
+        QTest::keyClicks(form.RichE, QStringLiteral("XY"));
+        // New (Ctrl+A) would clear the text, Bold (Ctrl+N) change its font.
+        QTest::keyClick(form.RichE, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(form.RichE, Qt::Key_N, Qt::ControlModifier);
+        seen.focus = QApplication::focusWidget();
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (auto *progress = qobject_cast<QProgressDialog *>(window)) {
+                seen.progressShown = progress->isVisible();
+                seen.progressModal = progress->isModal();
+                if (cancel)
+                    progress->cancel();
             }
         }
-    } previews;
-    previews.seen = seen;
-    previews.form = &form;
-    previews.cancel = cancel;
-    qApp->installEventFilter(&previews);
-    form.RichE->clearFocus();
+    });
     if (cancel)
         QVERIFY_THROWS_EXCEPTION(CommandCancelled, form.loadDocument(path));
     else
         form.loadDocument(path);
-    qApp->removeEventFilter(&previews);
-    QVERIFY2(!seen->screen.isNull(), "no first screen was painted while the file was read");
-    QCOMPARE(seen->areaText, QStringLiteral("antes"));
-    QCOMPARE(seen->geometry, form.RichE->geometry());
-    QCOMPARE(seen->progressWindows, 1);
-    const QList<TextArea *> areas = form.findChildren<TextArea *>();
-    QCOMPARE(areas.size(), 1);
+    QVERIFY(seen.loading);
+    // 16,131 lines of 65 bytes, each ending in CR LF, and 61 bytes more.
+    QCOMPARE(seen.length, 1032445);
+    QVERIFY(seen.progressShown);
+    QVERIFY(!seen.progressModal);
+    QCOMPARE(seen.focus, form.RichE);
+    QVERIFY(!form.RichE->isLoading());
+    QVERIFY(!form.Negrito2->isChecked());
+    QVERIFY(!form.RichE->font().bold());
     if (cancel) {
-        QCOMPARE(form.RichE->toPlainText(), QStringLiteral("antes"));
+        QCOMPARE(textOf(form), QStringLiteral("antes"));
+        QCOMPARE(form.RichE->anchor(), 1);
+        QCOMPARE(form.RichE->position(), 3);
+        QVERIFY(form.RichE->isModified());
+        form.RichE->undo();
+        QCOMPARE(textOf(form), QString());
         return;
     }
-    // 129,055 lines of 65 bytes, each ending in CR LF, and 33 bytes more.
-    QCOMPARE(form.RichE->length(), 8259553);
-    QCOMPARE(form.RichE->viewport()->grab().toImage(), seen->screen);
+    const QString loaded = DocumentCodec::decode(file);
+    QVERIFY(textOf(form) == QStringLiteral("XY") + loaded);
+    QCOMPARE(form.RichE->position(), 2);
+    QVERIFY(!form.RichE->hasSelection());
+    // What was typed is the one step to undo; the file is not.
+    QVERIFY(form.RichE->isModified());
+    form.RichE->undo();
+    QVERIFY(textOf(form) == loaded);
+    QVERIFY(!form.RichE->isModified());
+    QVERIFY(!form.RichE->isUndoAvailable());
 }
+
+VELMORATH_TEST_MAIN(TestLoading)
+#include "tst_loading.moc"
