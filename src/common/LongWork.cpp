@@ -55,12 +55,9 @@ private:
 
 } // namespace
 
-LongWork::LongWork(QWidget *parent, const QString &caption, qint64 total, Stop stop,
-                   QWidget *takesInput)
+LongWork::LongWork(QWidget *parent, const QString &caption, qint64 total, Stop stop)
     : parent_(parent), caption_(caption), total_(std::max<qint64>(total, 1)), stop_(stop)
 {
-    if (takesInput)
-        gate_ = std::make_unique<InputGate>(takesInput);
     clock_.start();
 }
 
@@ -86,9 +83,12 @@ void LongWork::step(qint64 done)
         throw CommandCancelled();
 }
 
-void LongWork::openCommand(QAction *command)
+void LongWork::letInputTo(QWidget *widget, const QList<QAction *> &commands)
 {
-    if (gate_)
+    // A modal window already shown would keep blocking it.
+    Q_ASSERT(!window_);
+    gate_ = std::make_unique<InputGate>(widget);
+    for (QAction *command : commands)
         gate_->open(command);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <memory>
@@ -23,14 +24,14 @@ namespace velmorath {
 // user chose it raises CommandCancelled.
 //
 // Work that lets one widget take input meanwhile (a file shown as it is
-// read) names it: input reaches that widget at every step, and the window,
-// shown in the corner of its parent without taking the focus, blocks
-// nothing; input to anything else is dropped (InputGate).
+// read) says so before the window shows: from then on input reaches that
+// widget at every step, and the window, shown in the corner of its parent
+// without taking the focus, blocks nothing; input to anything else is
+// dropped (InputGate).
 class LongWork {
 public:
     enum class Stop { No, Cancel };
-    LongWork(QWidget *parent, const QString &caption, qint64 total, Stop stop = Stop::No,
-             QWidget *takesInput = nullptr);
+    LongWork(QWidget *parent, const QString &caption, qint64 total, Stop stop = Stop::No);
     ~LongWork();
     LongWork(const LongWork &) = delete;
     LongWork &operator=(const LongWork &) = delete;
@@ -38,9 +39,9 @@ public:
     // Moves the bar to `done` of the total and lets pending paints through.
     void step(qint64 done);
 
-    // A command whose key still runs it meanwhile, beside the widget
-    // taking input.
-    void openCommand(QAction *command);
+    // The widget that takes input from now on, and commands whose keys
+    // still run them.
+    void letInputTo(QWidget *widget, const QList<QAction *> &commands = {});
 
     // Shows the window at once, for work that cannot report its steps.
     void showNow();

@@ -91,9 +91,7 @@ void TForm1::loadDocument(const QString &fileName)
     // on, the rest going in at its end as it is read. The area keeps its
     // old text aside until the file is whole, so that a failed or cancelled
     // read leaves it as it was.
-    LongWork work(this, LongWork::Opening, size, LongWork::Stop::Cancel, RichE);
-    for (QAction *item : {Recortar1, Copiar1, Colar1})
-        work.openCommand(item);
+    LongWork work(this, LongWork::Opening, size, LongWork::Stop::Cancel);
     OpenLimit::ParagraphCount paragraphs;
     QByteArray whole;
     try {
@@ -105,6 +103,7 @@ void TForm1::loadDocument(const QString &fileName)
                     RichE->appendLoaded(std::move(piece));
                 } else if (piece.size() < size) {
                     RichE->beginLoad(TextStore(std::move(piece)));
+                    work.letInputTo(RichE, {Recortar1, Copiar1, Colar1});
                     QApplication::changeOverrideCursor(Qt::BusyCursor);
                 } else {
                     whole = std::move(piece);
