@@ -310,12 +310,15 @@ void RowCounter::removed(qsizetype, qsizetype)
 
 void RowCounter::inserted(qsizetype from, qsizetype count)
 {
-    if (loadInsert_) {
-        insertedByLoad(from, count);
-        return;
-    }
     const qsizetype first = store_.paragraphAt(from);
     const qsizetype last = store_.paragraphAt(from + count);
+    // A load's piece without a line end that lengthens a counted paragraph
+    // (one line across pieces, on screen) is counted on from where it was,
+    // as typing there would be: counted anew it would be broken whole.
+    if (loadInsert_ && (last != first || !counts_.isCounted(first))) {
+        insertedByLoad(first, last);
+        return;
+    }
     const int offset = int(from - store_.paragraphStart(first));
     const int endOffset = int(from + count - store_.paragraphStart(last));
     std::vector<int> old = oldStarts(first);
@@ -347,14 +350,14 @@ void RowCounter::inserted(qsizetype from, qsizetype count)
         tail.changedEnd = endOffset;
         recount(tail);
     }
-    emit rowsChanged();
+    // A load's piece is told by the loader, which places the scroll bar.
+    if (!loadInsert_)
+        emit rowsChanged();
     kick();
 }
 
-void RowCounter::insertedByLoad(qsizetype from, qsizetype count)
+void RowCounter::insertedByLoad(qsizetype first, qsizetype last)
 {
-    const qsizetype first = store_.paragraphAt(from);
-    const qsizetype last = store_.paragraphAt(from + count);
     edited(first, 0, last - first);
     counts_.insert(first + 1, last - first);
     // The paragraph the text joins is counted again too.

@@ -90,7 +90,9 @@ public:
 
     // Text the store takes while this lives is new, as a load's: its
     // paragraphs, and the one it joins, are estimated and counted in the
-    // background, never at once, and no rowsChanged is sent for it.
+    // background, never at once, and no rowsChanged is sent for it. Only a
+    // piece without a line end that lengthens a counted paragraph is
+    // counted on at once, from its old end.
     class LoadInsert {
     public:
         explicit LoadInsert(RowCounter &counter) : counter_(counter)
@@ -159,7 +161,7 @@ private:
     std::vector<int> oldStarts(qsizetype paragraph) const;
     static std::vector<int> movedStarts(const std::vector<int> &starts, int from, int by);
     void edited(qsizetype first, qsizetype removedParagraphs, qsizetype addedParagraphs);
-    void insertedByLoad(qsizetype from, qsizetype count);
+    void insertedByLoad(qsizetype first, qsizetype last);
 
     // Counting in the background (RowCounterJobs.cpp).
     struct Pending;

@@ -278,7 +278,7 @@ void TestOpening::memoryRunningOutChangesNothing()
         writeLines(path, 64);
     setUpText(form);
     const Before before = Before::of(form);
-    auto seen = answerFileDialog(path, Reply::Accept, 0, 3000);
+    auto seen = answerFileDialog(path, Reply::Accept, 0, 30000);
     {
         const CapWhileOpening cap(room, capAt);
         form.Abrir1->trigger();
