@@ -36,10 +36,6 @@ bool isUserInput(QEvent::Type type)
     }
 }
 
-} // namespace
-
-namespace {
-
 // The gate put up last; gates come and go in nested order.
 InputGate *topGate = nullptr;
 

@@ -8,13 +8,11 @@
 
 class QAction;
 class QProgressDialog;
-
-namespace velmorath {
-class InputGate;
-}
 class QWidget;
 
 namespace velmorath {
+
+class InputGate;
 
 // The progress indication of a long command (opening, pasting, saving,
 // printing a large text): a window with a Portuguese caption and a bar,

@@ -110,25 +110,6 @@ void readEachPiece(const QString &fileName, const OpenedForReading &opened, Take
 
 } // namespace
 
-QList<QByteArray> readPieces(const QString &fileName, const ReadProgress &progress,
-                             const std::function<void(const QByteArray &piece)> &each)
-{
-    const OpenedForReading opened = openForReading(fileName);
-    try {
-        QList<QByteArray> pieces;
-        readEachPiece(fileName, opened, [&](QByteArray &&piece, qint64 done) {
-            pieces.append(std::move(piece));
-            if (each)
-                each(pieces.back());
-            if (progress)
-                progress(done, opened.size);
-        });
-        return pieces;
-    } catch (const std::bad_alloc &) {
-        outOfMemory(fileName);
-    }
-}
-
 void readEach(const QString &fileName, const ReadProgress &progress,
               const std::function<void(QByteArray piece)> &each)
 {
@@ -142,6 +123,13 @@ void readEach(const QString &fileName, const ReadProgress &progress,
     } catch (const std::bad_alloc &) {
         outOfMemory(fileName);
     }
+}
+
+QList<QByteArray> readPieces(const QString &fileName, const ReadProgress &progress)
+{
+    QList<QByteArray> pieces;
+    readEach(fileName, progress, [&](QByteArray piece) { pieces.append(std::move(piece)); });
+    return pieces;
 }
 
 QString read(const QString &fileName)

@@ -37,19 +37,16 @@ OpenedForReading openForReading(const QString &fileName);
 // Bytes read so far and the file's size at open.
 using ReadProgress = std::function<void(qint64 done, qint64 total)>;
 
-// The whole file's bytes in pieces of about a megabyte, or an error; nothing
-// is returned half-read (a file that shrinks meanwhile is an error). The bytes are half the size of
-// the decoded text, and a caller can drop each piece once it has used it. Running out of memory is
-// reported as an error too.
-// `each` sees every piece as soon as it is read.
-QList<QByteArray> readPieces(const QString &fileName, const ReadProgress &progress = {},
-                             const std::function<void(const QByteArray &piece)> &each = {});
-
-// The same handing each piece on as it is read, keeping none: `each` takes
-// it before the progress is told. An error raised after some pieces were
-// handed on means the file is not whole.
+// The whole file's bytes in pieces of about a megabyte, handed to `each`
+// as they are read, before the progress is told, and kept nowhere else. A
+// file that shrinks meanwhile is an error, as is running out of memory; an
+// error raised after some pieces were handed on means the file is not whole.
 void readEach(const QString &fileName, const ReadProgress &progress,
               const std::function<void(QByteArray piece)> &each);
+
+// The same pieces kept in a list, or an error; nothing is returned
+// half-read. The bytes are half the size of the decoded text.
+QList<QByteArray> readPieces(const QString &fileName, const ReadProgress &progress = {});
 
 // The whole file as text, or an error; nothing is returned half-read. Running
 // out of memory is reported as an error too.

@@ -103,8 +103,8 @@ qsizetype TextStore::appendFilePiece(QByteArray bytes)
         !file_.empty() && file_.back().endsInCr() && end > 0 &&
         spans(end - 1, 1).front().origin == fileOrigin_.back() + fileChars_.back() - 1;
     const qsizetype added = addFileRun(std::move(bytes), afterCr);
-    for (Observer *observer : observers_.list) {
-        if (added > 0)
+    if (added > 0) {
+        for (Observer *observer : observers_.list)
             observer->inserted(end, added);
     }
     return added;
